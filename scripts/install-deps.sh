@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs whatever build and test packages are missing on Debian 12.
+# Idempotent: does nothing (and needs no root) when everything is present.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ pkg-config make
+    googletest libgtest-dev libgmock-dev
+    qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+    libpulse-dev libglib2.0-dev
+    # tests
+    xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = installed ] || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -q)
+if ! "${apt[@]}" install --no-install-recommends "${missing[@]}"; then
+    "${apt[@]}" update
+    "${apt[@]}" install --no-install-recommends "${missing[@]}"
+fi

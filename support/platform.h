@@ -1,0 +1,43 @@
+#pragma once
+
+// Services of the operating system the program needs. One header, one
+// implementation per platform folder (posix/, win32/); CMake compiles one.
+
+#include <string>
+
+#include "support/version_text.h"
+
+namespace zephrant {
+
+// Opens a program, document, folder or URL with its default action. True only
+// when something really started; never runs a shell over the text.
+bool OpenTarget(const std::string& path);
+
+// Plays one tone and returns when it has ended. Throws std::out_of_range for a
+// negative argument. Without sound hardware or server it returns silently.
+void BeepTone(int frequency, int durationMs);
+
+// Full path of the running executable.
+std::string ProgramPath();
+
+// Folder of the running executable, always ending in the separator.
+std::string ProgramFolder();
+
+// Makes folder the process's current folder; false on failure.
+bool SetCurrentFolder(const std::string& folder);
+
+// True only for an existing regular file; a relative name is looked up in the
+// current folder, never on the search path.
+bool FileExists(const std::string& path);
+
+// True when a new file can be created in folder.
+bool FolderIsWritable(const std::string& folder);
+
+// The per-user configuration folder for this program (ending in the
+// separator); used when the program's own folder is not writable.
+std::string UserConfigFolder();
+
+// Reads the fixed version block that the build embeds in an executable.
+bool ReadFixedFileVersion(const std::string& path, FixedFileInfo& info);
+
+}  // namespace zephrant

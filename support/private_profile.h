@@ -1,0 +1,38 @@
+#pragma once
+
+// Key-by-key access to INI files with the classic private-profile rules:
+// section and key names match without regard to case, values are trimmed and
+// lose one pair of surrounding quotes, a missing file, section or key gives the
+// fallback, and every call goes straight to the file. A write creates the file
+// when it is missing, keeps a rewritten key at its place with its spelling and
+// appends a new key to the end of its section.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephrant {
+
+// Longest value a read returns; longer values are cut.
+inline constexpr std::size_t kProfileValueMax = 2047;
+
+// Raised by a write the system refuses: "Unable to write to <path>".
+class ProfileWriteError : public std::runtime_error {
+public:
+    explicit ProfileWriteError(const std::string& path)
+        : std::runtime_error("Unable to write to " + path) {}
+};
+
+std::string ProfileReadString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback);
+
+// Key names of a section in file order, as spelled in the file.
+std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_view section);
+
+// Writes key=value into section. A line break in value becomes a blank, so a
+// value can never start a new key or section.
+void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+}  // namespace zephrant
