@@ -37,6 +37,12 @@ bool FolderIsWritable(const std::string& folder);
 // separator); used when the program's own folder is not writable.
 std::string UserConfigFolder();
 
+// Registers (enable) or removes the executable at path to start when the user
+// logs on. A key or folder that cannot be opened is a silent no-op; a failed
+// write raises std::runtime_error.
+void SetAutoStart(const std::string& path, bool enable);
+void AutoStartSelf(bool enable);
+
 // Reads the fixed version block that the build embeds in an executable.
 bool ReadFixedFileVersion(const std::string& path, FixedFileInfo& info);
 
