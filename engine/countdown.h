@@ -6,7 +6,6 @@
 // through ICountdownView and to the system only through ICountdownServices.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/my_simple_timer.h"
@@ -33,7 +32,7 @@ inline constexpr const char* kFileMayNotExistText = "File may not exist!";
 extern std::int32_t ElapsedSeconds;
 
 class ICountdownView {
-public:
+  public:
     virtual ~ICountdownView() = default;
     virtual std::string IntervalText() const = 0;
     virtual std::string Target() const = 0;
@@ -49,7 +48,7 @@ public:
 };
 
 class ICountdownServices {
-public:
+  public:
     virtual ~ICountdownServices() = default;
     virtual bool OpenTarget(const std::string& target) = 0;
     virtual void BeepTone(int frequency, int durationMs) = 0;
@@ -58,7 +57,7 @@ public:
 
 // ICountdownServices over the real platform routines.
 class PlatformServices final : public ICountdownServices {
-public:
+  public:
     bool OpenTarget(const std::string& target) override;
     void BeepTone(int frequency, int durationMs) override;
     bool FileExists(const std::string& path) override;
@@ -77,7 +76,7 @@ std::int32_t IntervalFieldValue(const std::string& text);
 std::string CountdownText(std::int32_t remainingSeconds);
 
 class TCountdownController {
-public:
+  public:
     // Clears ElapsedSeconds and creates the one-second ticker, stopped.
     TCountdownController(ICountdownView& view, ICountdownServices& services);
     // Destroys the ticker; a running one notifies its stop first.
@@ -96,12 +95,16 @@ public:
     void IntervalChanged();
     void ExecuteNow();
 
-    TMySimpleTimer& Ticker() { return *ticker_; }
+    TMySimpleTimer& Ticker() { return ticker_; }
 
-private:
+  private:
+    std::int32_t Interval() const;
+
     ICountdownView& view_;
     ICountdownServices& services_;
-    std::unique_ptr<TMySimpleTimer> ticker_;
+    // Last member: destroyed first, while the view can still take its final
+    // state-change notification.
+    TMySimpleTimer ticker_;
 };
 
 }  // namespace zephrant

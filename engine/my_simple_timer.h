@@ -18,7 +18,7 @@ class TMySimpleTimer;
 using TNotifyEvent = std::function<void(TMySimpleTimer& sender)>;
 
 class TSimpleTimerHandler {
-public:
+  public:
     TSimpleTimerHandler();
     ~TSimpleTimerHandler();
     TSimpleTimerHandler(const TSimpleTimerHandler&) = delete;
@@ -32,7 +32,7 @@ public:
     std::uint32_t RefCount = 0;
     std::uint32_t RunningCount = 0;  // bookkeeping only
 
-private:
+  private:
     std::unique_ptr<ITimerHost> host_;
 };
 
@@ -40,7 +40,7 @@ private:
 TSimpleTimerHandler* Dispatcher();
 
 class TMySimpleTimer {
-public:
+  public:
     TMySimpleTimer(std::int32_t intervalMs, TNotifyEvent onTimer);
     ~TMySimpleTimer();
     TMySimpleTimer(const TMySimpleTimer&) = delete;
@@ -61,7 +61,7 @@ public:
     // Assigned directly by the owner right after construction.
     TNotifyEvent OnStateChange;
 
-private:
+  private:
     friend class TSimpleTimerHandler;
 
     TimerId id_;

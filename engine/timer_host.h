@@ -14,7 +14,7 @@ class TSimpleTimerHandler;
 using TimerId = std::uintptr_t;
 
 class ITimerHost {
-public:
+  public:
     virtual ~ITimerHost() = default;
     virtual bool SetTimer(TimerId id, int intervalMs) = 0;
     virtual bool KillTimer(TimerId id) = 0;

@@ -25,8 +25,12 @@ FakeTimerHost::~FakeTimerHost() {
     }
 }
 
-FakeTimerHost* FakeTimerHost::Current() { return current; }
-int FakeTimerHost::Created() { return created; }
+FakeTimerHost* FakeTimerHost::Current() {
+    return current;
+}
+int FakeTimerHost::Created() {
+    return created;
+}
 
 bool FakeTimerHost::SetTimer(TimerId id, int intervalMs) {
     if (FailSetTimer) {
@@ -36,14 +40,18 @@ bool FakeTimerHost::SetTimer(TimerId id, int intervalMs) {
     return true;
 }
 
-bool FakeTimerHost::KillTimer(TimerId id) { return timers_.erase(id) > 0; }
+bool FakeTimerHost::KillTimer(TimerId id) {
+    return timers_.erase(id) > 0;
+}
 
 int FakeTimerHost::IntervalOf(TimerId id) const {
     auto it = timers_.find(id);
     return it == timers_.end() ? 0 : it->second;
 }
 
-void FakeTimerHost::Fire(TimerId id) { dispatcher_.TimerMessage(id); }
+void FakeTimerHost::Fire(TimerId id) {
+    dispatcher_.TimerMessage(id);
+}
 
 void FakeTimerHost::FireAll() {
     std::vector<TimerId> ids;

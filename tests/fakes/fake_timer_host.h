@@ -10,7 +10,7 @@
 namespace zephrant::testing {
 
 class FakeTimerHost final : public ITimerHost {
-public:
+  public:
     explicit FakeTimerHost(TSimpleTimerHandler& dispatcher);
     ~FakeTimerHost() override;
 
@@ -33,7 +33,7 @@ public:
     // Delivers one expiry of every timer that is set now.
     void FireAll();
 
-private:
+  private:
     TSimpleTimerHandler& dispatcher_;
     std::map<TimerId, int> timers_;
 };
