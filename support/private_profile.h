@@ -30,8 +30,10 @@ std::string ProfileReadString(const std::string& path, std::string_view section,
 // Key names of a section in file order, as spelled in the file.
 std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_view section);
 
-// Writes key=value into section. A line break in value becomes a blank, so a
-// value can never start a new key or section.
+// Writes key=value into section. A line break in a name or value becomes a
+// blank, so a write can never start a new key or section; names that could not
+// be read back (empty, a key with "=" or starting "[" or ";", a section with
+// "]") are refused with ProfileWriteError.
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 

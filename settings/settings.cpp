@@ -1,0 +1,135 @@
+#include "settings/settings.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "engine/countdown.h"
+#include "settings/quarn_ini_file.h"
+#include "support/platform.h"
+
+namespace zephrant {
+namespace {
+
+constexpr const char* kWindowState = "WindowState";
+constexpr const char* kUser = "User";
+constexpr const char* kTimer = "Timer";
+
+// The first-start window sits this far above the bottom of the screen, clear
+// of a taskbar there.
+constexpr int kBottomMargin = 30;
+
+// Whether any part of the window would lie on one of the screens. A size the
+// window cannot have (0 or less) counts as one pixel.
+bool ShownOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
+    if (screens.empty()) {
+        return true;  // nothing to judge by
+    }
+    const auto overlaps = [](std::int64_t aFrom, std::int64_t aSize, std::int64_t bFrom,
+                             std::int64_t bSize) {
+        return aFrom < bFrom + bSize && bFrom < aFrom + std::max<std::int64_t>(aSize, 1);
+    };
+    return std::ranges::any_of(screens, [&](const ScreenRect& screen) {
+        return overlaps(window.left, window.width, screen.left, screen.width) &&
+               overlaps(window.top, window.height, screen.top, screen.height);
+    });
+}
+
+void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
+    const ScreenRect primary = view.PrimaryScreen();
+    const int designWidth = view.Width();
+    const int designHeight = view.Height();
+    const int firstLeft = primary.left + primary.width - designWidth;
+    const int firstTop = primary.top + primary.height - designHeight - kBottomMargin;
+
+    const auto saved = [&](const char* key) -> std::optional<int> {
+        if (!ini.ValueExists(kWindowState, key)) {
+            return std::nullopt;
+        }
+        return ini.ReadInteger(kWindowState, key, -1);
+    };
+    const int left = saved("Left").value_or(firstLeft);
+    const int top = saved("Top").value_or(firstTop);
+    const std::optional<int> width = saved("Width");
+    const std::optional<int> height = saved("Height");
+
+    // A placement saved on a screen that is gone would leave the window out of
+    // reach; it starts where a first start puts it instead.
+    const ScreenRect wanted{left, top, width.value_or(designWidth), height.value_or(designHeight)};
+    if (!ShownOnSomeScreen(wanted, view.Screens())) {
+        view.SetLeft(firstLeft);
+        view.SetTop(firstTop);
+        return;
+    }
+    view.SetLeft(left);
+    view.SetTop(top);
+    if (width) {
+        view.SetWidth(*width);
+    }
+    if (height) {
+        view.SetHeight(*height);
+    }
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+    const std::string folder = ProgramFolder();
+    if (FolderIsWritable(folder)) {
+        return folder + kSettingsFileName;
+    }
+    return UserConfigFolder() + kSettingsFileName;
+}
+
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& path,
+                  const std::string& defaultTarget) {
+    const TQuarnIniFile ini(path);
+    if (ini.ReadBool(kWindowState, "Maximized", false)) {
+        view.SetMaximized();
+    }
+    if (!view.Maximized()) {
+        LoadPlacement(view, ini);
+    }
+    view.SetInterval(ini.ReadInteger(kUser, "spnTime", kIntervalDefault));
+    view.SetTarget(ini.ReadString(kUser, "edtPath", defaultTarget));
+    view.SetRunOnce(ini.ReadBool(kUser, "RunOnce", false));
+    view.SetMakeNoise(ini.ReadBool(kUser, "MakeNoise", true));
+    ticker.SetEnabled(ini.ReadBool(kTimer, "Enabled", true));
+}
+
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& defaultTarget) {
+    // Relative targets such as a bare program name resolve against the
+    // program's folder; if it cannot be entered, the current one serves.
+    SetCurrentFolder(ProgramFolder());
+    LoadSettings(view, ticker, SettingsFilePath(), defaultTarget);
+}
+
+void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
+                  const std::string& path) {
+    TQuarnIniFile ini(path);
+    // A maximized window keeps the last normal placement in the file.
+    if (!view.Maximized()) {
+        ini.WriteInteger(kWindowState, "Left", view.Left());
+        ini.WriteInteger(kWindowState, "Top", view.Top());
+        ini.WriteInteger(kWindowState, "Width", view.Width());
+        ini.WriteInteger(kWindowState, "Height", view.Height());
+    }
+    ini.WriteBool(kWindowState, "Maximized", view.Maximized());
+    ini.WriteInteger(kUser, "spnTime", IntervalFieldValue(view.IntervalText()));
+    ini.WriteString(kUser, "edtPath", view.Target());
+    ini.WriteBool(kUser, "RunOnce", view.RunOnce());
+    ini.WriteBool(kUser, "MakeNoise", view.MakeNoise());
+    ini.WriteBool(kTimer, "Enabled", ticker.Enabled());
+}
+
+void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker) {
+    const std::string path = SettingsFilePath();
+    // The user's configuration folder may not exist yet. If it cannot be made,
+    // the first write reports the failure.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    SaveSettings(view, ticker, path);
+}
+
+}  // namespace zephrant

@@ -1,0 +1,70 @@
+#pragma once
+
+// A settings view that behaves like the main window: a 400 x 300 design at
+// (10, 20) on one 1920 x 1080 screen, and an interval field that clamps what
+// code sets and counts the text changes it causes.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+
+namespace zephrant::testing {
+
+class FakeSettingsView final : public ISettingsView {
+  public:
+    bool maximized = false;
+    int left = 10;
+    int top = 20;
+    int width = 400;
+    int height = 300;
+    ScreenRect primary{0, 0, 1920, 1080};
+    std::vector<ScreenRect> screens{primary};
+    // Design values that differ from every default, so that a missed setter
+    // shows.
+    std::string intervalText = "60";
+    std::string target = "design target";
+    bool runOnce = true;
+    bool makeNoise = false;
+
+    int intervalChanges = 0;
+    // Placement setters in call order, e.g. "Left=5".
+    std::vector<std::string> placement;
+
+    bool Maximized() const override { return maximized; }
+    void SetMaximized() override { maximized = true; }
+    int Left() const override { return left; }
+    int Top() const override { return top; }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    void SetLeft(int value) override { Place("Left", left, value); }
+    void SetTop(int value) override { Place("Top", top, value); }
+    void SetWidth(int value) override { Place("Width", width, value); }
+    void SetHeight(int value) override { Place("Height", height, value); }
+    ScreenRect PrimaryScreen() const override { return primary; }
+    std::vector<ScreenRect> Screens() const override { return screens; }
+
+    std::string IntervalText() const override { return intervalText; }
+    void SetInterval(std::int32_t value) override {
+        const std::string text = std::to_string(std::clamp(value, 3, 10'000'000));
+        if (text != intervalText) {
+            intervalText = text;
+            ++intervalChanges;
+        }
+    }
+    std::string Target() const override { return target; }
+    void SetTarget(const std::string& value) override { target = value; }
+    bool RunOnce() const override { return runOnce; }
+    void SetRunOnce(bool value) override { runOnce = value; }
+    bool MakeNoise() const override { return makeNoise; }
+    void SetMakeNoise(bool value) override { makeNoise = value; }
+
+  private:
+    void Place(const char* what, int& field, int value) {
+        field = value;
+        placement.push_back(std::string(what) + "=" + std::to_string(value));
+    }
+};
+
+}  // namespace zephrant::testing

@@ -1,0 +1,260 @@
+// Loading and saving the settings file against a window that behaves like the
+// main window and a ticker on the fake timer host.
+
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/platform.h"
+#include "support/private_profile.h"
+#include "tests/settings/fake_settings_view.h"
+#include "tests/settings/temp_folder.h"
+
+namespace zephrant {
+namespace {
+
+using testing::FakeSettingsView;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+
+constexpr const char* kDefaultTarget = "/usr/bin/calculator";
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    SettingsTest() {
+        ticker_.OnStateChange = [this](TMySimpleTimer&) { ++notifications_; };
+    }
+
+    void Load(FakeSettingsView& view) { LoadSettings(view, ticker_, path_, kDefaultTarget); }
+    void LoadFile(const std::string& text, FakeSettingsView& view) {
+        WriteFile(path_, text);
+        Load(view);
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_.File("settings.ini");
+    TMySimpleTimer ticker_{1000, [](TMySimpleTimer&) {}};
+    int notifications_ = 0;
+};
+
+TEST_F(SettingsTest, FirstStartWithoutFile) {
+    FakeSettingsView view;
+    Load(view);
+
+    EXPECT_FALSE(view.maximized);
+    // Right edge of the screen, 30 pixels above its bottom, design size kept.
+    EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=1520", "Top=750"}));
+    EXPECT_EQ(view.intervalText, "60");
+    EXPECT_EQ(view.intervalChanges, 0);
+    EXPECT_EQ(view.target, kDefaultTarget);
+    EXPECT_FALSE(view.runOnce);
+    EXPECT_TRUE(view.makeNoise);
+    EXPECT_TRUE(ticker_.Enabled());
+    EXPECT_EQ(notifications_, 1);
+    EXPECT_FALSE(ReadFile(path_)) << "loading must not create the file";
+}
+
+TEST_F(SettingsTest, FirstStartOnAPrimaryScreenAwayFromTheOrigin) {
+    FakeSettingsView view;
+    view.primary = {-1280, 100, 1280, 1024};
+    view.screens = {view.primary, {0, 0, 1920, 1080}};
+    Load(view);
+
+    EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=-400", "Top=794"}));
+}
+
+TEST_F(SettingsTest, IntervalGoesThroughTheFieldsClamp) {
+    struct Case {
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1", "3"},
+        {"0x10", "16"},
+        {"-5", "3"},
+        {"$FFFFFFFF", "3"},
+        {"abc", "60"},
+        {"2147483648", "60"},
+        {"99999999", "10000000"},
+        {"", "60"},
+        {"3600", "3600"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        FakeSettingsView view;
+        LoadFile(std::string("[User]\nspnTime=") + c.value + "\n", view);
+        EXPECT_EQ(view.intervalText, c.shown);
+        // Only a changed text counts as an interval change.
+        EXPECT_EQ(view.intervalChanges, std::string(c.shown) == "60" ? 0 : 1);
+    }
+}
+
+TEST_F(SettingsTest, TargetAndOptionsAsRead) {
+    FakeSettingsView view;
+    view.runOnce = false;
+    LoadFile(
+        "[WindowState]\nMaximized=x1\n"
+        "[user]\nedtPath=\"/opt/my tools/run.sh\"\nRunOnce=abc\nmakenoise=0\n",
+        view);
+
+    EXPECT_TRUE(view.maximized);
+    EXPECT_EQ(view.target, "/opt/my tools/run.sh");
+    EXPECT_FALSE(view.runOnce);
+    EXPECT_FALSE(view.makeNoise);
+}
+
+TEST_F(SettingsTest, EnabledZeroStartsStopped) {
+    FakeSettingsView view;
+    LoadFile("[Timer]\nEnabled=0\n", view);
+
+    EXPECT_FALSE(ticker_.Enabled());
+    EXPECT_EQ(notifications_, 1);
+}
+
+TEST_F(SettingsTest, PlacementAppliedAsReadInOrder) {
+    FakeSettingsView view;
+    LoadFile("[windowstate]\nHEIGHT=250\nwidth=500\nTop=200\nLeft=100\n", view);
+
+    EXPECT_EQ(view.placement,
+              (std::vector<std::string>{"Left=100", "Top=200", "Width=500", "Height=250"}));
+}
+
+TEST_F(SettingsTest, EmptyLeftPlacesAtMinusOne) {
+    FakeSettingsView view;
+    LoadFile("[WindowState]\nLeft=\n", view);
+
+    EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=-1", "Top=750"}));
+}
+
+// A placement that no screen shows falls back to the first-start placement;
+// one that shows at least a pixel of the window is kept.
+TEST_F(SettingsTest, PlacementOffEveryScreenFallsBackToFirstStart) {
+    struct Case {
+        const char* keys;
+        std::vector<std::string> placement;
+    };
+    const std::vector<std::string> firstStart{"Left=1520", "Top=750"};
+    const std::vector<Case> cases = {
+        {"Left=5000\nTop=100\n", firstStart},
+        {"Left=-400\nTop=100\n", firstStart},
+        {"Left=-399\nTop=100\n", {"Left=-399", "Top=100"}},
+        {"Top=-300\n", firstStart},
+        {"Left=3000\nTop=900\n", {"Left=3000", "Top=900"}},
+        {"Left=3000\nTop=1030\n", firstStart},
+        {"Left=5000\nTop=100\nWidth=500\nHeight=400\n", firstStart},
+        {"Left=1000\nWidth=-1000\n", {"Left=1000", "Top=750", "Width=-1000"}},
+        {"Left=2147483647\nWidth=2147483647\n", firstStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FakeSettingsView view;
+        view.screens.push_back({1920, 0, 1280, 1024});
+        LoadFile(std::string("[WindowState]\n") + c.keys, view);
+        EXPECT_EQ(view.placement, c.placement);
+    }
+}
+
+TEST_F(SettingsTest, MaximizedNeitherReadsNorWritesPlacement) {
+    const std::string placement = "[WindowState]\nMaximized=1\nLeft=5\nTop=6\nWidth=7\nHeight=8\n";
+    FakeSettingsView view;
+    LoadFile(placement, view);
+    EXPECT_TRUE(view.maximized);
+    EXPECT_TRUE(view.placement.empty());
+
+    SaveSettings(view, ticker_, path_);
+    EXPECT_TRUE(ReadFile(path_)->starts_with(placement + "\n[User]\n"));
+}
+
+TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
+    FakeSettingsView saved;
+    saved.left = -8;
+    saved.top = 12;
+    saved.width = 410;
+    saved.height = 320;
+    saved.intervalText = "1500";
+    saved.target = "/opt/my tools/run.sh";
+    saved.runOnce = true;
+    saved.makeNoise = false;
+    ticker_.Start();
+    ticker_.SetEnabled(false);  // as run once leaves it
+
+    SaveSettings(saved, ticker_, path_);
+    EXPECT_EQ(ReadFile(path_),
+              "[WindowState]\nLeft=-8\nTop=12\nWidth=410\nHeight=320\nMaximized=0\n\n"
+              "[User]\nspnTime=1500\nedtPath=/opt/my tools/run.sh\nRunOnce=1\nMakeNoise=0\n\n"
+              "[Timer]\nEnabled=0\n");
+
+    FakeSettingsView loaded;
+    loaded.runOnce = false;
+    loaded.makeNoise = true;
+    notifications_ = 0;
+    Load(loaded);
+    EXPECT_EQ(loaded.placement,
+              (std::vector<std::string>{"Left=-8", "Top=12", "Width=410", "Height=320"}));
+    EXPECT_FALSE(loaded.maximized);
+    EXPECT_EQ(loaded.intervalText, "1500");
+    EXPECT_EQ(loaded.target, saved.target);
+    EXPECT_TRUE(loaded.runOnce);
+    EXPECT_FALSE(loaded.makeNoise);
+    EXPECT_FALSE(ticker_.Enabled());
+    EXPECT_EQ(notifications_, 1);
+
+    // Saving what was loaded changes nothing.
+    const auto before = ReadFile(path_);
+    SaveSettings(loaded, ticker_, path_);
+    EXPECT_EQ(ReadFile(path_), before);
+}
+
+TEST_F(SettingsTest, SaveStoresTheIntervalAsTheFieldReadsIt) {
+    struct Case {
+        const char* text;
+        const char* stored;
+    };
+    const Case cases[] = {{"abc", "3"}, {"", "3"}, {"1", "1"}, {"-7", "-7"}, {"0x10", "16"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FakeSettingsView view;
+        view.intervalText = c.text;
+        SaveSettings(view, ticker_, path_);
+        EXPECT_EQ(ProfileReadString(path_, "User", "spnTime", "missing"), c.stored);
+    }
+}
+
+TEST_F(SettingsTest, SaveThatCannotWriteRaises) {
+    const std::string path = folder_.File("missing/settings.ini");
+    FakeSettingsView view;
+    try {
+        SaveSettings(view, ticker_, path);
+        FAIL() << "the save went through";
+    } catch (const ProfileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+    }
+}
+
+// The test program's own folder is the build folder, which is writable and
+// holds no settings file.
+TEST(SettingsFilePathTest, BesideTheProgramWhenItsFolderIsWritable) {
+    ASSERT_TRUE(FolderIsWritable(ProgramFolder()));
+    EXPECT_EQ(SettingsFilePath(), ProgramFolder() + "settings.ini");
+}
+
+TEST_F(SettingsTest, LoadingTheProgramsFileFirstEntersItsFolder) {
+    ASSERT_FALSE(std::filesystem::exists(SettingsFilePath()));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.Path());
+
+    FakeSettingsView view;
+    LoadSettings(view, ticker_, kDefaultTarget);
+    const auto entered = std::filesystem::current_path();
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(std::filesystem::equivalent(entered, ProgramFolder()));
+    EXPECT_EQ(view.target, kDefaultTarget);
+    EXPECT_TRUE(ticker_.Enabled());
+}
+
+}  // namespace
+}  // namespace zephrant
