@@ -1,0 +1,97 @@
+// The executable's path, the current folder and simple file tests.
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "support/platform.h"
+
+namespace zephrant {
+
+namespace {
+
+constexpr const char* kConfigSubfolder = "zephrant";
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    // No HOME: fall back to the password database.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+    std::error_code error;
+    const std::filesystem::path self("/proc/self/exe");
+    std::filesystem::path path = std::filesystem::canonical(self, error);
+    if (error) {
+        // A deleted or replaced executable: the link text is still its path.
+        path = std::filesystem::read_symlink(self, error);
+        if (error) {
+            return {};
+        }
+    }
+    return path.string();
+}
+
+std::string ProgramFolder() {
+    const std::string path = ProgramPath();
+    const std::size_t separator = path.rfind('/');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+bool SetCurrentFolder(const std::string& folder) {
+    return !folder.empty() && chdir(folder.c_str()) == 0;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat status {};
+    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool FolderIsWritable(const std::string& folder) {
+    struct stat status {};
+    return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string UserConfigFolder() {
+    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        base = HomeFolder() + "/.config";
+    }
+    base = WithoutTrailingSlashes(std::move(base));
+    if (base != "/") {
+        base += '/';
+    }
+    return base + kConfigSubfolder + '/';
+}
+
+}  // namespace zephrant

@@ -1,0 +1,123 @@
+// BeepTone in this process (no sound server in CI) and, through a probe with
+// a recording stand-in for libpulse-simple, the tone it actually writes.
+
+#include <pulse/sample.h>
+#include <pulse/stream.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/platform.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace zephrant {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(BeepToneTest, NegativeArgumentsThrow) {
+    EXPECT_THROW(BeepTone(-1, 100), std::out_of_range);
+    EXPECT_THROW(BeepTone(440, -1), std::out_of_range);
+    EXPECT_THROW(BeepTone(-440, -100), std::out_of_range);
+}
+
+// Without a sound server these return quietly; with one they play.
+TEST(BeepToneTest, ReturnsForValidArguments) {
+    EXPECT_NO_THROW(BeepTone(440, 0));
+    EXPECT_NO_THROW(BeepTone(0, 0));
+    EXPECT_NO_THROW(BeepTone(880, 30));
+}
+
+struct Recording {
+    bool probeExited = false;
+    bool logWritten = false;
+    std::vector<std::string> calls;  // every line that is not a sample
+    std::vector<int> samples;
+};
+
+class RecordedToneTest : public ::testing::Test {
+  protected:
+    Recording Play(int frequency, int durationMs, bool refuse = false) {
+        const fs::path log = folder_ / "log";
+        std::vector<std::string> environment = {
+            std::string("LD_PRELOAD=") + ZEPHRANT_FAKE_PULSE,
+            "ZEPHRANT_FAKE_PULSE_LOG=" + log.string(),
+        };
+        if (refuse) {
+            environment.push_back("ZEPHRANT_FAKE_PULSE_REFUSE=1");
+        }
+        const auto result = testing::RunChild(
+            {ZEPHRANT_BEEP_PROBE, std::to_string(frequency), std::to_string(durationMs)},
+            environment);
+        Recording recording;
+        recording.probeExited = result.exitCode == 0;
+        recording.logWritten = fs::exists(log);
+        std::istringstream lines(testing::ReadFile(log));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && (line[0] == '-' || std::isdigit(line[0]) != 0)) {
+                recording.samples.push_back(std::stoi(line));
+            } else {
+                recording.calls.push_back(line);
+            }
+        }
+        return recording;
+    }
+
+    testing::TempFolder folder_;
+};
+
+TEST_F(RecordedToneTest, PlaysSineOfRequestedPitchAndLength) {
+    const auto recording = Play(441, 200);
+    ASSERT_TRUE(recording.probeExited);
+    const std::string expectedFormat = "new " + std::to_string(PA_STREAM_PLAYBACK) + " " +
+                                       std::to_string(PA_SAMPLE_S16NE) + " 44100 1";
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{expectedFormat, "drain", "free"}));
+
+    const auto& samples = recording.samples;
+    ASSERT_EQ(samples.size(), 44100u * 200 / 1000);
+    int crossings = 0;
+    int peak = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        crossings += (samples[i - 1] < 0) != (samples[i] < 0) ? 1 : 0;
+        peak = std::max(peak, std::abs(samples[i]));
+    }
+    // 441 Hz for 0.2 s: 88.2 periods, two sign changes each.
+    EXPECT_NEAR(crossings, 176, 2);
+    EXPECT_GT(peak, 8000);
+    // Faded in and out: no click at either end.
+    EXPECT_LT(std::abs(samples.front()), 100);
+    EXPECT_LT(std::abs(samples.back()), 300);
+    EXPECT_LT(std::abs(samples[10]), peak / 2);
+}
+
+TEST_F(RecordedToneTest, LongToneIsWrittenInFull) {
+    const auto recording = Play(1000, 1500);
+    ASSERT_TRUE(recording.probeExited);
+    EXPECT_EQ(recording.samples.size(), 44100u * 1500 / 1000);
+    EXPECT_EQ(recording.calls.back(), "free");
+}
+
+TEST_F(RecordedToneTest, NoServerReturnsQuietly) {
+    const auto recording = Play(440, 100, true);
+    EXPECT_TRUE(recording.probeExited);
+    EXPECT_EQ(recording.calls, std::vector<std::string>{"refused"});
+    EXPECT_TRUE(recording.samples.empty());
+}
+
+TEST_F(RecordedToneTest, ZeroDurationOpensNoStream) {
+    const auto recording = Play(440, 0);
+    EXPECT_TRUE(recording.probeExited);
+    EXPECT_FALSE(recording.logWritten);
+}
+
+}  // namespace
+}  // namespace zephrant

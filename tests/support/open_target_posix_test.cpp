@@ -1,0 +1,322 @@
+// OpenTarget for real: programs started directly and detached, the default
+// application through GIO (in a probe process with XDG folders of its own),
+// and texts that must never reach a shell.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/platform.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
+
+namespace zephrant {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ShellQuote;
+using testing::WaitForFile;
+using testing::WriteScript;
+
+// How long a text that must run nothing gets to show a wrong effect.
+constexpr auto kGrace = std::chrono::milliseconds(500);
+
+bool NoChildLeft() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+// A script that records how it was started: $0, its standard input,
+// its /proc stat line (for the parent and the session) and how many of its
+// descriptors refer to a file named leak-canary.
+void WriteReportingScript(const fs::path& script, const fs::path& report) {
+    const std::string quoted = ShellQuote(report.string());
+    WriteScript(script,
+                "{ printf '%s\\n' \"$0\"; readlink /proc/$$/fd/0; "
+                "cat /proc/$$/stat; ls -l /proc/$$/fd/ | grep -c leak-canary; true; } > " +
+                    ShellQuote(report.string() + ".tmp") + " && mv " +
+                    ShellQuote(report.string() + ".tmp") + " " + quoted);
+}
+
+// A script that only leaves a marker file.
+void WriteMarkingScript(const fs::path& script, const fs::path& marker) {
+    WriteScript(script, "echo started > " + ShellQuote(marker.string() + ".tmp") + " && mv " +
+                            ShellQuote(marker.string() + ".tmp") + " " +
+                            ShellQuote(marker.string()));
+}
+
+struct Report {
+    std::string argv0;
+    std::string input;
+    long parent = 0;
+    long session = 0;
+    int canaries = 0;
+};
+
+Report ParseReport(const std::string& text) {
+    Report report;
+    std::istringstream lines(text);
+    std::string stat;
+    std::getline(lines, report.argv0);
+    std::getline(lines, report.input);
+    std::getline(lines, stat);
+    lines >> report.canaries;
+    // After the command name in parentheses: state, parent, group, session.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string state;
+    long group = 0;
+    fields >> state >> report.parent >> group >> report.session;
+    return report;
+}
+
+// Replaces the process's standard input while it lives.
+class StandardInputFrom {
+  public:
+    explicit StandardInputFrom(const fs::path& file)
+        : saved_(dup(STDIN_FILENO)), file_(open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (saved_ < 0 || file_ < 0 || dup2(file_, STDIN_FILENO) < 0) {
+            throw std::runtime_error("cannot replace standard input");
+        }
+    }
+    ~StandardInputFrom() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+        close(file_);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+  private:
+    int saved_;
+    int file_;
+};
+
+class OpenTargetTest : public ::testing::Test {
+  protected:
+    testing::CurrentFolderGuard keepFolder_;
+    testing::TempFolder folder_;
+};
+
+TEST_F(OpenTargetTest, StartsProgramDetachedWithoutShell) {
+    const fs::path script = folder_ / "my program";
+    const fs::path report = folder_ / "report";
+    WriteReportingScript(script, report);
+
+    {
+        // Give the test a standard input of its own that the program must not inherit.
+        const StandardInputFrom input(script);
+        // A descriptor opened without close-on-exec must not leak either.
+        testing::WriteFile(folder_ / "leak-canary", "x");
+        const int canary = open((folder_ / "leak-canary").c_str(), O_RDONLY);
+        ASSERT_GE(canary, 0);
+        const bool opened = OpenTarget(script.string());
+        close(canary);
+        ASSERT_TRUE(opened);
+    }
+    ASSERT_TRUE(WaitForFile(report));
+    const Report started = ParseReport(testing::ReadFile(report));
+    EXPECT_EQ(started.argv0, script.string());
+    EXPECT_EQ(started.input, "/dev/null");
+    EXPECT_EQ(started.canaries, 0);
+    EXPECT_NE(started.session, static_cast<long>(getsid(0))) << "runs in a session of its own";
+    EXPECT_NE(started.parent, static_cast<long>(getpid())) << "not our child";
+    EXPECT_TRUE(NoChildLeft()) << "no zombie or child to reap";
+}
+
+TEST_F(OpenTargetTest, RelativeNamesStartFromCurrentFolder) {
+    fs::create_directory(folder_ / "sub dir");
+    WriteMarkingScript(folder_ / "tool", folder_ / "bare marker");
+    WriteMarkingScript(folder_ / "sub dir" / "tool", folder_ / "relative marker");
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+
+    EXPECT_TRUE(OpenTarget("tool"));
+    EXPECT_TRUE(OpenTarget("sub dir/tool"));
+    EXPECT_TRUE(WaitForFile(folder_ / "bare marker"));
+    EXPECT_TRUE(WaitForFile(folder_ / "relative marker"));
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(OpenTargetTest, BareNameIsFoundOnSearchPath) {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directory(bin);
+    WriteMarkingScript(bin / "zephrant-path-tool", folder_ / "marker");
+    const std::string savedPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", ("/nonexistent::" + bin.string() + ":" + savedPath).c_str(), 1);
+    const bool opened = OpenTarget("zephrant-path-tool");
+    setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(WaitForFile(folder_ / "marker"));
+}
+
+TEST_F(OpenTargetTest, LeadingDashIsNoOption) {
+    const fs::path report = folder_ / "report";
+    WriteReportingScript(folder_ / "--help", report);
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+
+    ASSERT_TRUE(OpenTarget("--help"));
+    ASSERT_TRUE(WaitForFile(report));
+    // The interpreter gets a path, not something that reads as an option.
+    EXPECT_EQ(ParseReport(testing::ReadFile(report)).argv0, "./--help");
+}
+
+TEST_F(OpenTargetTest, ShellSyntaxNeverRunsAShell) {
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+    std::vector<fs::path> markers;
+    std::vector<std::string> texts;
+    const auto marker = [&](const std::string& name) {
+        markers.push_back(folder_ / name);
+        return ShellQuote(markers.back().string());
+    };
+    texts.push_back("true; touch " + marker("semicolon"));
+    texts.push_back("$(touch " + marker("substitution") + ")");
+    texts.push_back("`touch " + marker("backticks") + "`");
+    texts.push_back("true | touch " + marker("pipe"));
+    texts.push_back("true && touch " + marker("and"));
+    texts.push_back("touch " + marker("plain"));
+    texts.push_back("sh -c 'touch " + (folder_ / "quoted").string() + "'");
+    markers.push_back(folder_ / "quoted");
+    for (const auto& text : texts) {
+        EXPECT_FALSE(OpenTarget(text)) << text;
+    }
+
+    // A program whose name is shell syntax runs itself, and nothing else.
+    WriteMarkingScript(folder_ / "run;touch evil", folder_ / "ran");
+    EXPECT_TRUE(OpenTarget("run;touch evil"));
+    EXPECT_TRUE(WaitForFile(folder_ / "ran"));
+    markers.push_back(folder_ / "evil");
+
+    std::this_thread::sleep_for(kGrace);
+    for (const auto& path : markers) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+}
+
+TEST_F(OpenTargetTest, MissingTargetsFail) {
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+    const std::string targets[] = {
+        "",         (folder_ / "missing").string(),      "missing", "sub/missing",
+        "calc.exe", "zephrant-no-such-program-anywhere", "-x",
+    };
+    for (const auto& target : targets) {
+        EXPECT_FALSE(OpenTarget(target)) << target;
+    }
+}
+
+TEST_F(OpenTargetTest, FailedExecIsReported) {
+    testing::WriteFile(folder_ / "broken", "#!/nonexistent/interpreter\n", fs::perms::owner_all);
+    EXPECT_FALSE(OpenTarget((folder_ / "broken").string()));
+    EXPECT_TRUE(NoChildLeft());
+}
+
+// The probe runs OpenTarget in a process whose XDG folders hold one handler
+// application, the default for a test scheme, plain text, shell scripts and
+// folders. It records the argument it is given.
+class DefaultApplicationTest : public ::testing::Test {
+  protected:
+    DefaultApplicationTest() {
+        const fs::path applications = folder_ / "data" / "applications";
+        fs::create_directories(applications);
+        fs::create_directories(folder_ / "config");
+        fs::create_directories(folder_ / "bin");
+        const fs::path uri = folder_ / "uri";
+        WriteScript(folder_ / "bin" / "handler",
+                    "printf '%s' \"$1\" > " + ShellQuote(uri.string() + ".tmp") + " && mv " +
+                        ShellQuote(uri.string() + ".tmp") + " " + ShellQuote(uri.string()));
+        const std::string types =
+            "x-scheme-handler/zephrant-probe;text/plain;application/x-shellscript;"
+            "application/octet-stream;inode/directory;";
+        testing::WriteFile(applications / "zephrant-probe.desktop",
+                           "[Desktop Entry]\nType=Application\nName=Probe\nExec=\"" +
+                               (folder_ / "bin" / "handler").string() + "\" %u\nMimeType=" + types +
+                               "\n");
+        std::string defaults = "[Default Applications]\n";
+        std::istringstream list(types);
+        for (std::string type; std::getline(list, type, ';');) {
+            defaults += type + "=zephrant-probe.desktop\n";
+        }
+        testing::WriteFile(folder_ / "config" / "mimeapps.list", defaults);
+    }
+
+    // Opens target in the probe; returns the argument the handler got, if any.
+    std::optional<std::string> Open(const std::string& target, bool expectOpened,
+                                    const std::string& searchPath = "/usr/bin:/bin") {
+        const auto result = testing::RunChild(
+            {ZEPHRANT_OPEN_TARGET_PROBE, target},
+            {"XDG_DATA_HOME=" + (folder_ / "data").string(),
+             "XDG_DATA_DIRS=" + (folder_ / "data").string() + ":/usr/share",
+             "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+             "XDG_CONFIG_DIRS=" + (folder_ / "config").string(), "PATH=" + searchPath},
+            folder_.Path());
+        EXPECT_EQ(result.output, std::string(expectOpened ? "opened" : "failed") + "\nchildless\n")
+            << target;
+        if (!expectOpened || !WaitForFile(folder_ / "uri")) {
+            return std::nullopt;
+        }
+        const std::string uri = testing::ReadFile(folder_ / "uri");
+        fs::remove(folder_ / "uri");
+        return uri;
+    }
+
+    testing::TempFolder folder_;
+};
+
+TEST_F(DefaultApplicationTest, UrlGoesToItsHandlerVerbatim) {
+    EXPECT_EQ(Open("zephrant-probe://item/42?a=1&b=$(x)", true),
+              "zephrant-probe://item/42?a=1&b=$(x)");
+    EXPECT_EQ(Open("zephrant-unhandled:item", false), std::nullopt);
+}
+
+// A local target goes to GIO as a file URI of its absolute path, which the
+// handler gets back as that path: a name starting with "-" cannot pass for an
+// option.
+TEST_F(DefaultApplicationTest, DocumentGoesByAbsolutePath) {
+    const fs::path folder = fs::canonical(folder_.Path());
+    testing::WriteFile(folder / "-notes.txt", "hello\n");
+    EXPECT_EQ(Open("-notes.txt", true), (folder / "-notes.txt").string());
+
+    fs::create_directory(folder / "a folder");
+    EXPECT_EQ(Open("a folder", true), (folder / "a folder").string());
+
+    EXPECT_EQ(Open("missing.txt", false), std::nullopt);
+}
+
+// A document in the current folder wins over a program of the same name on
+// the search path.
+TEST_F(DefaultApplicationTest, DocumentInCurrentFolderBeforeSearchPath) {
+    const fs::path marker = folder_ / "marker";
+    fs::create_directory(folder_ / "tools");
+    WriteScript(folder_ / "tools" / "agenda", "touch " + ShellQuote(marker.string()));
+    testing::WriteFile(folder_ / "agenda", "9:00 standup\n");
+
+    EXPECT_EQ(Open("agenda", true, (folder_ / "tools").string() + ":/usr/bin:/bin"),
+              (fs::canonical(folder_.Path()) / "agenda").string());
+    std::this_thread::sleep_for(kGrace);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+// An executable file that is no program (no "#!", no binary) is not run by a
+// shell: it is a document for the default application.
+TEST_F(DefaultApplicationTest, ExecutableTextIsNotRunByAShell) {
+    const fs::path marker = folder_ / "marker";
+    testing::WriteFile(folder_ / "commands", "touch " + ShellQuote(marker.string()) + "\n",
+                       fs::perms::owner_all);
+    EXPECT_EQ(Open("commands", true), (fs::canonical(folder_.Path()) / "commands").string());
+    std::this_thread::sleep_for(kGrace);
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+}  // namespace
+}  // namespace zephrant
