@@ -11,6 +11,7 @@
 namespace zephrant {
 namespace {
 
+using testing::FilledLines;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -76,7 +77,7 @@ TEST(ProfileFileTest, EveryCallSeesTheFileAsItIsNow) {
     ProfileWriteString(path, "A", "M", "4");
     WriteFile(path, *ReadFile(path) + "[B]\nN=5\n");
     ProfileWriteString(path, "A", "K", "6");
-    EXPECT_EQ(ReadFile(path), "[A]\nK=6\nL=3\nM=4\n[B]\nN=5\n");
+    EXPECT_EQ(FilledLines(*ReadFile(path)), FilledLines("[A]\nK=6\nL=3\nM=4\n[B]\nN=5\n"));
 }
 
 }  // namespace

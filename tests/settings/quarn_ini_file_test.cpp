@@ -11,6 +11,7 @@
 namespace zephrant {
 namespace {
 
+using testing::FilledLines;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -83,7 +84,8 @@ TEST_F(QuarnIniFileTest, WritesDecimalAndOneOrZero) {
     ini.WriteBool("S", "F", false);
     ini.WriteString("S", "Text", "a b");
 
-    EXPECT_EQ(ReadFile(path_), "[S]\nI=-5\nMax=2147483647\nT=1\nF=0\nText=a b\n");
+    EXPECT_EQ(FilledLines(*ReadFile(path_)),
+              FilledLines("[S]\nI=-5\nMax=2147483647\nT=1\nF=0\nText=a b\n"));
     EXPECT_EQ(ini.ReadString("s", "text", "fb"), "a b");
 }
 

@@ -16,6 +16,7 @@ namespace zephrant {
 namespace {
 
 using testing::FakeSettingsView;
+using testing::FilledLines;
 using testing::ReadFile;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -165,7 +166,11 @@ TEST_F(SettingsTest, MaximizedNeitherReadsNorWritesPlacement) {
     EXPECT_TRUE(view.placement.empty());
 
     SaveSettings(view, ticker_, path_);
-    EXPECT_TRUE(ReadFile(path_)->starts_with(placement + "\n[User]\n"));
+    std::vector<std::string> lines = FilledLines(*ReadFile(path_));
+    lines.resize(7);
+    std::vector<std::string> expected = FilledLines(placement);
+    expected.push_back("[User]");
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
@@ -182,10 +187,10 @@ TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
     ticker_.SetEnabled(false);  // as run once leaves it
 
     SaveSettings(saved, ticker_, path_);
-    EXPECT_EQ(ReadFile(path_),
-              "[WindowState]\nLeft=-8\nTop=12\nWidth=410\nHeight=320\nMaximized=0\n\n"
-              "[User]\nspnTime=1500\nedtPath=/opt/my tools/run.sh\nRunOnce=1\nMakeNoise=0\n\n"
-              "[Timer]\nEnabled=0\n");
+    EXPECT_EQ(FilledLines(*ReadFile(path_)),
+              FilledLines("[WindowState]\nLeft=-8\nTop=12\nWidth=410\nHeight=320\nMaximized=0\n\n"
+                          "[User]\nspnTime=1500\nedtPath=/opt/my tools/run.sh\nRunOnce=1\n"
+                          "MakeNoise=0\n\n[Timer]\nEnabled=0\n"));
 
     FakeSettingsView loaded;
     loaded.runOnce = false;
@@ -251,7 +256,9 @@ TEST_F(SettingsTest, LoadingTheProgramsFileFirstEntersItsFolder) {
     const auto entered = std::filesystem::current_path();
     std::filesystem::current_path(previous);
 
-    EXPECT_TRUE(std::filesystem::equivalent(entered, ProgramFolder()));
+    // Without the separator: MinGW's equivalent() says false for "folder\".
+    EXPECT_TRUE(
+        std::filesystem::equivalent(entered, std::filesystem::path(ProgramFolder()).parent_path()));
     EXPECT_EQ(view.target, kDefaultTarget);
     EXPECT_TRUE(ticker_.Enabled());
 }

@@ -1,0 +1,233 @@
+// INI files through the system's private-profile routines. Reads go straight
+// to them; each write is made on a copy beside the file, which then replaces
+// the file in one step, so a crash never leaves half a file behind.
+//
+// Around the routines, the rules every edition shares: a line break in a name
+// or value becomes a blank, names are trimmed, names that could not be read
+// back are refused, a repeated key is listed once, and a file too large to be
+// a settings file reads as missing and is not rewritten.
+
+#include "support/private_profile.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "support/win32/wide_text.h"
+
+namespace zephrant {
+
+namespace {
+
+using win32::Narrow;
+using win32::Widen;
+
+// The system reads the whole file for every call; a file this large is not a
+// settings file, so it is neither read nor rewritten.
+constexpr ULONGLONG kMaxProfileFileSize = 16 * 1024 * 1024;
+
+bool TooLarge(const std::wstring& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    const ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size > kMaxProfileFileSize;
+}
+
+bool SameName(std::wstring_view a, std::wstring_view b) {
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The routines look for a bare file name in the Windows folder; resolve every
+// name against the current folder instead, as a file name means elsewhere.
+std::wstring FullPath(const std::string& path) {
+    const std::wstring name = Widen(path);
+    if (name.empty()) {
+        return name;
+    }
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return name;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);  // the size needed, zero included
+    }
+}
+
+// A copy of the settings file beside it, removed unless it replaced the file.
+class SideFile {
+  public:
+    explicit SideFile(const std::wstring& target) {
+        const std::wstring base = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::wstring name = base + std::to_wstring(attempt) + L".tmp";
+            const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                CloseHandle(file);
+                path_ = std::move(name);
+                return;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS) {
+                return;
+            }
+        }
+    }
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+    ~SideFile() {
+        if (!path_.empty()) {
+            SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileW(path_.c_str());
+        }
+    }
+
+    bool Made() const { return !path_.empty(); }
+    const std::wstring& Path() const { return path_; }
+
+    // Moves this file over target; afterwards there is nothing to remove.
+    bool Replace(const std::wstring& target) {
+        if (!MoveFileExW(path_.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+
+  private:
+    std::wstring path_;
+};
+
+// A line break in a name or value would end its line and start another.
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return result;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Names the routines would write but never find again.
+bool KeyNameReadable(std::string_view key) {
+    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' &&
+           key.front() != ';';
+}
+
+bool SectionNameReadable(std::string_view section) {
+    return !section.empty() && section.find(']') == std::string_view::npos;
+}
+
+// A value cut at the cap may end in half a surrogate pair; drop that half.
+std::string NarrowCut(const wchar_t* text, std::size_t length) {
+    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
+        --length;
+    }
+    return Narrow(std::wstring_view(text, length));
+}
+
+}  // namespace
+
+std::string ProfileReadString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view fallback) {
+    const std::wstring file = FullPath(path);
+    if (TooLarge(file)) {
+        return std::string(fallback);
+    }
+    std::vector<wchar_t> buffer(kProfileValueMax + 1);
+    const DWORD length = GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(),
+                                                  Widen(fallback).c_str(), buffer.data(),
+                                                  static_cast<DWORD>(buffer.size()), file.c_str());
+    return NarrowCut(buffer.data(), length);
+}
+
+std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_view section) {
+    const std::wstring file = FullPath(path);
+    if (TooLarge(file)) {
+        return {};
+    }
+    const std::wstring name = Widen(section);
+    // With no key name the routine lists the keys, each ended by a zero; a
+    // result of size - 2 means the list did not fit.
+    std::vector<wchar_t> buffer(4096);
+    DWORD length = 0;
+    for (;;) {
+        length = GetPrivateProfileStringW(name.c_str(), nullptr, L"", buffer.data(),
+                                          static_cast<DWORD>(buffer.size()), file.c_str());
+        if (length + 2 < buffer.size()) {
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    // A repeated key hides behind its first spelling, so it is listed once.
+    std::vector<std::wstring_view> listed;
+    std::vector<std::string> keys;
+    for (std::size_t start = 0; start < length;) {
+        const std::wstring_view key(buffer.data() + start);
+        start += key.size() + 1;
+        bool seen = key.empty();  // never a key that can be read
+        for (const std::wstring_view earlier : listed) {
+            seen = seen || SameName(earlier, key);
+        }
+        if (!seen) {
+            listed.push_back(key);
+            keys.push_back(Narrow(key));
+        }
+    }
+    return keys;
+}
+
+void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    const std::string sectionText = WithoutLineBreaks(section);
+    const std::string keyText = WithoutLineBreaks(key);
+    const std::string_view sectionName = Trim(sectionText);
+    const std::string_view keyName = Trim(keyText);
+    const std::wstring file = FullPath(path);
+    if (file.empty() || !SectionNameReadable(sectionName) || !KeyNameReadable(keyName)) {
+        throw ProfileWriteError(path);
+    }
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+                   TooLarge(file))) {
+        throw ProfileWriteError(path);
+    }
+    SideFile copy(file);
+    if (!copy.Made() || (exists && !CopyFileW(file.c_str(), copy.Path().c_str(), FALSE))) {
+        throw ProfileWriteError(path);
+    }
+    if (!WritePrivateProfileStringW(Widen(sectionName).c_str(), Widen(keyName).c_str(),
+                                    Widen(WithoutLineBreaks(value)).c_str(), copy.Path().c_str())) {
+        throw ProfileWriteError(path);
+    }
+    // Let go of the system's cached copy before the file moves.
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.Path().c_str());
+    if (!copy.Replace(file)) {
+        throw ProfileWriteError(path);
+    }
+}
+
+}  // namespace zephrant

@@ -1,0 +1,86 @@
+// What the Windows INI layer adds around the system's routines.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/private_profile.h"
+#include "support/win32/wide_text.h"
+#include "tests/win32/temp_folder.h"
+
+namespace zephrant {
+namespace {
+
+using testing::FolderEntries;
+using testing::ReadFileBytes;
+using testing::TempFolder;
+using testing::WriteFileBytes;
+
+TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    WriteFileBytes(path, "[A]\r\nK=1\r\n");
+    SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
+
+    try {
+        ProfileWriteString(path, "A", "K", "2");
+        FAIL() << "the write went through";
+    } catch (const ProfileWriteError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nK=1\r\n");
+    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"settings.ini"});
+}
+
+TEST(WindowsProfile, AMissingFolderRefusesTheWrite) {
+    TempFolder folder;
+    const std::string path = folder.File("missing\\settings.ini");
+    EXPECT_THROW(ProfileWriteString(path, "A", "K", "2"), ProfileWriteError);
+    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+}
+
+// The system would look for a bare name in the Windows folder.
+TEST(WindowsProfile, ABareNameIsAFileInTheCurrentFolder) {
+    TempFolder folder;
+    wchar_t previous[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(win32::Widen(folder.Path()).c_str()));
+
+    ProfileWriteString("zephrant-bare.ini", "A", "K", "here");
+    const std::string read = ProfileReadString("zephrant-bare.ini", "A", "K", "fb");
+    SetCurrentDirectoryW(previous);
+
+    EXPECT_EQ(read, "here");
+    EXPECT_EQ(ReadFileBytes(folder.File("zephrant-bare.ini")), "[A]\r\nK=here\r\n");
+}
+
+// The manifest makes UTF-8 the code page of the narrow file, so any target
+// survives and the file reads the same as the Linux edition's.
+TEST(WindowsProfile, TextsOutsideTheOldCodePagesRoundTripAsUtf8) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    const std::string target = "C:\\M\xC3\xBCll\\\xE6\x97\xA5\xE6\x9C\xAC\\run.bat";
+
+    ProfileWriteString(path, "User", "edtPath", target);
+    EXPECT_EQ(ProfileReadString(path, "User", "edtPath", "fb"), target);
+    EXPECT_EQ(ReadFileBytes(path), "[User]\r\nedtPath=" + target + "\r\n");
+}
+
+TEST(WindowsProfile, ManyKeysAreAllListed) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    std::string text = "[A]\r\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 2000; ++i) {
+        expected.push_back("Key" + std::to_string(i));
+        text += expected.back() + "=1\r\n";
+    }
+    WriteFileBytes(path, text);
+    EXPECT_EQ(ProfileReadKeys(path, "A"), expected);
+}
+
+}  // namespace
+}  // namespace zephrant
