@@ -1,8 +1,10 @@
 # Entry points; CMake and Ninja do the real work in $(BUILD).
 BUILD ?= build
+# The Windows edition, cross-built with MinGW-w64 and tested under Wine.
+WIN_BUILD ?= $(BUILD)-win
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test test-windows run clean
 
 all: build
 
@@ -19,9 +21,13 @@ build: configure
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j2
+	@bash scripts/test-windows.sh $(WIN_BUILD)
+
+test-windows: deps
+	@bash scripts/test-windows.sh $(WIN_BUILD)
 
 run: build
 	@bash scripts/run.sh $(BUILD)/zephrant
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD)

@@ -9,6 +9,8 @@ packages=(
     googletest libgtest-dev libgmock-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
     libpulse-dev libglib2.0-dev
+    # the Windows edition: the cross compiler, and Wine to run its tests
+    mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils
 )

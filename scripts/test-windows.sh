@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows edition with MinGW-w64 and runs its tests under
+# Wine: a virtual X display first (Wine's controls need one from the moment the
+# prefix is made), the build's own Wine prefix, one wineserver kept alive for
+# the whole run and stopped at the end.
+#
+#   scripts/test-windows.sh [build folder [ctest arguments...]]
+# The build folder defaults to build-win; e.g. `scripts/test-windows.sh
+# build-win -R TimerHost` runs only the timer tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath -m "${1:-build-win}")
+shift || true
+
+missing=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=(g++-mingw-w64-x86-64-posix)
+command -v x86_64-w64-mingw32-windres >/dev/null || missing+=(binutils-mingw-w64-x86-64)
+command -v wine >/dev/null || missing+=(wine)
+command -v wineserver >/dev/null || missing+=(wine64)
+command -v Xvfb >/dev/null || missing+=(xvfb)
+[ -f /usr/src/googletest/CMakeLists.txt ] || missing+=(googletest)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Windows edition SKIPPED: missing ${missing[*]} (scripts/install-deps.sh installs them)"
+    exit 0
+fi
+
+start=$SECONDS
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF
+fi
+cmake --build "$build"
+echo "Windows edition built in $((SECONDS - start)) s"
+
+export WINEPREFIX="$build/wine/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+mkdir -p "$WINEPREFIX"
+display_file="$build/wine/display"
+
+xvfb_pid=
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -f "$display_file"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+rm -f "$display_file"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[ -s "$display_file" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$display_file")"
+
+# One server for every Wine process of the run; made (or brought up to date)
+# before the first test so that no test pays for it.
+wineserver -p
+wine wineboot --init >/dev/null 2>&1
+echo "Wine prefix ready after $((SECONDS - start)) s"
+
+cd "$build"
+ctest --output-on-failure --timeout 300 -j2 "$@"
