@@ -12,7 +12,7 @@ packages=(
     # the Windows edition: the cross compiler, and Wine to run its tests
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
     # tests
-    xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils
+    xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
 )
 
 missing=()

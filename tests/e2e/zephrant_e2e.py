@@ -1,0 +1,634 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real zephrant executable.
+
+Each case gets a desktop of its own: Xvfb on a free display, openbox as the
+window manager and trayer as the notification area, plus a private HOME and
+XDG_CONFIG_HOME. The executable is copied into a temporary folder (with a blank
+in its name), so its settings.ini lands there. The program is driven with
+xdotool and read with xprop and xwininfo, as a user and a taskbar would see it.
+
+Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+TITLE_RE = re.compile(
+    r"^\[Quarn Zephrant\]      Countdown in: (-?\d+)d:(-?\d+)h:(-?\d+)m:(-?\d+)s$")
+SCREEN_W, SCREEN_H = 1280, 800
+# The "Auto run" button in client coordinates of the 384 x 133 design.
+AUTO_RUN_CENTRE = (325 + 58 // 2, 3 + 17 // 2)
+SETTINGS_KEYS = {
+    "windowstate": ["left", "top", "width", "height", "maximized"],
+    "user": ["spntime", "edtpath", "runonce", "makenoise"],
+    "timer": ["enabled"],
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(predicate, timeout, what, interval=0.05):
+    """Polls predicate until it returns something truthy; returns that value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Desktop:
+    """Xvfb, openbox and trayer, stopped again in reverse order."""
+
+    def __init__(self, workdir, env):
+        self.workdir = workdir
+        self.env = env
+        self.processes = []
+
+    def _spawn(self, name, args, **kwargs):
+        log = open(os.path.join(self.workdir, name + ".log"), "ab")
+        process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log,
+                                   stderr=subprocess.STDOUT, env=self.env,
+                                   start_new_session=True, **kwargs)
+        log.close()
+        self.processes.append(process)
+        return process
+
+    def start(self, tray=True):
+        read_end, write_end = os.pipe()
+        try:
+            xvfb = self._spawn("xvfb", [
+                "Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"
+            ], pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            number = b""
+            deadline = time.monotonic() + 15
+            while not number.endswith(b"\n"):
+                left = deadline - time.monotonic()
+                ready, _, _ = select.select([read_end], [], [], max(left, 0))
+                chunk = os.read(read_end, 16) if ready else b""
+                if not chunk:
+                    raise Failure(f"Xvfb gave no display number (exit {xvfb.poll()})")
+                number += chunk
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+
+        self._spawn("openbox", ["openbox", "--sm-disable"])
+        wait_for(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                          env=self.env, check=False),
+                 10, "openbox")
+        # openbox announces itself before its event loop runs, and a window
+        # mapped in between is never managed; a desktop switch that it carries
+        # out shows that the loop runs.
+        for desktop in ("1", "0"):
+            wait_for(lambda: self._switch_desktop(desktop), 10, "openbox's event loop")
+        if tray:
+            self.start_tray()
+
+    def start_tray(self):
+        # Should trayer's panel still not show, a fresh trayer is a cheap cure.
+        for attempt in range(3):
+            self.trayer = self._spawn("trayer", [
+                "trayer", "--SetDockType", "true", "--SetPartialStrut", "false", "--edge", "top",
+                "--align", "left", "--widthtype", "request", "--height", "24", "--transparent",
+                "false"
+            ])  # top left, away from where the program places its window
+            try:
+                self.panel = wait_for(self._visible_panel, 4, "the trayer panel")
+                return
+            except Failure:
+                if attempt == 2:
+                    raise
+                print("trayer's panel did not show; starting it again", flush=True)
+                self.stop_tray()
+
+    def stop_tray(self):
+        self.trayer.terminate()
+        self.trayer.wait()
+        self.processes.remove(self.trayer)
+        wait_for(lambda: not self._visible_panel(), 5, "the trayer panel to go")
+
+    def _switch_desktop(self, desktop):
+        x("xdotool", "set_desktop", desktop, env=self.env, check=False)
+        deadline = time.monotonic() + 0.3
+        while time.monotonic() < deadline:
+            if x("xdotool", "get_desktop", env=self.env, check=False).strip() == desktop:
+                return True
+            time.sleep(0.02)
+        return False
+
+    def _visible_panel(self):
+        found = x("xdotool", "search", "--all", "--onlyvisible", "--classname", "^panel$",
+                  env=self.env, check=False).split()
+        return found[0] if found else None
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=3)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
+def x(*args, env, check=True):
+    """Runs an X client tool and returns its standard output."""
+    result = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                            env=env, timeout=20)
+    if check and result.returncode != 0:
+        raise Failure(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
+    return result.stdout if result.returncode == 0 else ""
+
+
+class Session:
+    """One run of the program on its own desktop, in its own folder."""
+
+    def __init__(self, exe, name):
+        self.root = tempfile.mkdtemp(prefix=f"zephrant-e2e-{name}-")
+        self.app_dir = os.path.join(self.root, "app folder")
+        self.home = os.path.join(self.root, "home")
+        self.config = os.path.join(self.home, ".config")
+        runtime = os.path.join(self.root, "runtime")
+        for folder in (self.app_dir, self.config, runtime):
+            os.makedirs(folder)
+        os.chmod(runtime, 0o700)
+        self.exe = os.path.join(self.app_dir, os.path.basename(exe))
+        shutil.copy2(exe, self.exe)
+        self.settings = os.path.join(self.app_dir, "settings.ini")
+        self.launch_log = os.path.join(self.root, "launches.log")
+        self.target = os.path.join(self.root, "target script.sh")
+        with open(self.target, "w") as script:
+            script.write('#!/bin/sh\ndate +%s.%N >> "$(dirname "$0")/launches.log"\n')
+        os.chmod(self.target, 0o755)
+
+        foreign = ("XDG_", "QT_", "WAYLAND", "DBUS_", "SESSION_MANAGER", "XAUTHORITY", "DISPLAY")
+        env = {k: v for k, v in os.environ.items() if not k.startswith(foreign)}
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": self.config,
+            "XDG_RUNTIME_DIR": runtime,
+            "QT_QPA_PLATFORM": "xcb",
+            # No session bus: the tray icon takes the XEmbed path and nothing
+            # autostarts a bus daemon that would outlive the test.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
+            "LC_ALL": "C.UTF-8",
+        })
+        self.env = env
+        self.desktop = Desktop(self.root, env)
+        self.process = None
+
+    # --- lifecycle -------------------------------------------------------
+
+    def write_settings(self, **values):
+        sections = {"WindowState": ["Left", "Top", "Width", "Height", "Maximized"],
+                    "User": ["spnTime", "edtPath", "RunOnce", "MakeNoise"],
+                    "Timer": ["Enabled"]}
+        lines = []
+        for section, keys in sections.items():
+            present = [k for k in keys if k in values]
+            if present:
+                lines.append(f"[{section}]")
+                lines += [f"{k}={values[k]}" for k in present]
+        with open(self.settings, "w") as ini:
+            ini.write("\n".join(lines) + "\n")
+        # An old time stamp tells a file the program saved from the one written here.
+        os.utime(self.settings, (0, 0))
+
+    def start(self, tray=True):
+        self.desktop.start(tray)
+        self.app_log = open(os.path.join(self.root, "zephrant.log"), "wb")
+        self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
+                                        stdout=self.app_log, stderr=subprocess.STDOUT,
+                                        env=self.env, start_new_session=True)
+        self.started = time.time()  # the same clock as the target's log
+        self.window = wait_for(self._find_window, 15, "the main window")
+        wait_for(lambda: self.mapped(), 10, "the main window to show")
+
+    def _find_window(self):
+        if self.process.poll() is not None:
+            raise Failure(f"zephrant exited early with {self.process.returncode}")
+        found = self.xdo("search", "--all", "--pid", str(self.process.pid), "--name",
+                         r"^\[Quarn Zephrant\]", check=False).split()
+        return found[0] if len(found) == 1 else None
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"zephrant still running {timeout} s after being asked to end")
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.process:
+            self.app_log.close()
+        self.desktop.stop()
+
+    def program_output(self):
+        path = os.path.join(self.root, "zephrant.log")
+        try:
+            with open(path, errors="replace") as log:
+                return log.read()[-3000:]
+        except OSError:
+            return ""
+
+    # --- reading and driving the desktop ------------------------------------
+
+    def xdo(self, *args, check=True):
+        return x("xdotool", *args, env=self.env, check=check)
+
+    def prop(self, window, name):
+        return x("xprop", "-id", window, name, env=self.env)
+
+    def title(self):
+        out = self.prop(self.window, "_NET_WM_NAME")
+        match = re.search(r'= "(.*)"$', out.strip())
+        check(match, f"no _NET_WM_NAME on the main window: {out!r}")
+        return match.group(1)
+
+    def remaining(self):
+        """Seconds left according to the title."""
+        title = self.title()
+        match = TITLE_RE.match(title)
+        check(match, f"unexpected title {title!r}")
+        d, h, m, s = (int(g) for g in match.groups())
+        return ((d * 24 + h) * 60 + m) * 60 + s
+
+    def wm_state(self):
+        out = self.prop(self.window, "_NET_WM_STATE")
+        return set(re.findall(r"_NET_WM_STATE_\w+", out))
+
+    def info(self, window):
+        out = x("xwininfo", "-id", window, env=self.env)
+        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", out, re.M))
+        return fields
+
+    def mapped(self, window=None):
+        return self.info(window or self.window).get("Map State") == "IsViewable"
+
+    def client_geometry(self):
+        info = self.info(self.window)
+        return tuple(int(info[k]) for k in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def frame_extents(self):
+        out = self.prop(self.window, "_NET_FRAME_EXTENTS")
+        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])]
+        check(len(numbers) == 4, f"no _NET_FRAME_EXTENTS: {out!r}")
+        return numbers  # left, right, top, bottom
+
+    def tray_icon(self):
+        """The program's window that trayer has embedded in its panel."""
+        panel_tree = x("xwininfo", "-tree", "-id", self.desktop.panel, env=self.env,
+                       check=False)
+        docked = {int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", panel_tree, re.M)}
+        for window in self.xdo("search", "--pid", str(self.process.pid), check=False).split():
+            if int(window) in docked and self.mapped(window):
+                return window
+        return None
+
+    def click_tray(self, clicks):
+        icon = wait_for(self.tray_icon, 10, "the tray icon in trayer")
+        info = self.info(icon)
+        cx = int(info["Absolute upper-left X"]) + int(info["Width"]) // 2
+        cy = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+        # One xdotool call keeps the move and the clicks in order; --sync would
+        # wait forever when the pointer is already there.
+        self.xdo("mousemove", str(cx), str(cy), "click", "--repeat", str(clicks), "--delay",
+                 "80", "1")
+
+    def activate(self):
+        self.xdo("windowactivate", "--sync", self.window)
+        wait_for(lambda: self.xdo("getactivewindow", check=False).strip() == self.window, 5,
+                 "the main window to become active")
+
+    def click_client(self, cx, cy):
+        self.activate()
+        self.xdo("mousemove", "--window", self.window, str(cx), str(cy), "click", "1")
+
+    # --- the target's launches ------------------------------------------------
+
+    def launches(self):
+        try:
+            with open(self.launch_log) as log:
+                return [float(line) for line in log if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def wait_launches(self, count, timeout):
+        return wait_for(lambda: len(self.launches()) >= count and self.launches(), timeout,
+                        f"{count} launch(es) of the target")
+
+    # --- settings.ini -----------------------------------------------------------
+
+    def saved_settings(self):
+        """Section -> key -> value, names folded to lower case; duplicates fail."""
+        check(os.path.exists(self.settings), "no settings.ini beside the executable")
+        sections, current = {}, None
+        with open(self.settings, encoding="utf-8", errors="replace") as ini:
+            for raw in ini:
+                line = raw.rstrip("\r\n")
+                if line.startswith("[") and line.endswith("]"):
+                    current = sections.setdefault(line[1:-1].lower(), {})
+                elif "=" in line and current is not None:
+                    key, value = line.split("=", 1)
+                    check(key.lower() not in current, f"key {key} twice in settings.ini")
+                    current[key.lower()] = value
+        return sections
+
+    def expect_settings(self, expected):
+        saved = self.saved_settings()
+        check(os.stat(self.settings).st_mtime > 0, "settings.ini was not saved")
+        text = open(self.settings, errors="replace").read()
+        for section, keys in SETTINGS_KEYS.items():
+            for key in keys:
+                check(key in saved.get(section, {}),
+                      f"settings.ini lacks [{section}] {key}:\n{text}")
+        wrong = {k: (saved[s][k], v) for (s, k), v in expected.items() if saved[s][k] != v}
+        check(not wrong, f"settings.ini values (saved, expected): {wrong}\n{text}")
+
+
+# --- the cases ------------------------------------------------------------------
+
+SKIP_HINTS = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+
+
+def check_skip_hints(s, when):
+    state = s.wm_state()
+    check(SKIP_HINTS <= state, f"_NET_WM_STATE {sorted(state)} {when} lacks the skip hints")
+
+
+def case_first_start(s):
+    """No settings.ini: title counts down from 60, no taskbar entry, bottom right."""
+    s.start()
+    first = wait_for(lambda: (lambda r: r <= 59 and r)(s.remaining()), 5, "the first tick")
+    check(50 <= first <= 59, f"first countdown {first} s, expected just under 60")
+    check(re.match(r"^\[Quarn Zephrant\]      Countdown in: 0d:0h:0m:\d\ds$", s.title()),
+          f"title {s.title()!r}")
+    time.sleep(2.2)
+    later = s.remaining()
+    check(first - 4 <= later <= first - 1, f"countdown went from {first} to {later} in 2.2 s")
+    check_skip_hints(s, "at start")
+
+    x0, y0, w, h = s.client_geometry()
+    left, right, top, bottom = s.frame_extents()
+    frame_right = x0 + w + right
+    frame_bottom = y0 + h + bottom
+    check(abs(frame_right - SCREEN_W) <= 2,
+          f"window's right edge at {frame_right}, screen is {SCREEN_W} wide")
+    check(abs(frame_bottom - (SCREEN_H - 30)) <= 2,
+          f"window's bottom edge at {frame_bottom}, expected {SCREEN_H - 30}")
+    check((w, h) == (384, 133), f"client area {w}x{h}, designed 384x133")
+
+
+def case_interval(s):
+    """A target at interval 3 launches about every 3 s and the window goes to the tray."""
+    s.write_settings(spnTime=3, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    first = s.wait_launches(1, 8)[0] - s.started
+    check(2.5 <= first <= 6, f"first launch {first:.1f} s after the start, expected about 3")
+    wait_for(lambda: not s.mapped(), 3, "the window to go to the tray after a time-up")
+    times = s.wait_launches(4, 13)
+    time.sleep(0.5)
+    times = s.launches()
+    gaps = [round(b - a, 2) for a, b in zip(times, times[1:])]
+    check(len(times) == 4, f"{len(times)} launches, expected 4; gaps {gaps}")
+    check(all(2.5 <= g <= 3.7 for g in gaps), f"launches not 3 s apart: gaps {gaps}")
+
+
+def case_run_once(s):
+    """Run once: one launch, then the timer stays stopped and is saved stopped."""
+    s.write_settings(spnTime=3, edtPath=s.target, RunOnce=1, MakeNoise=0, Enabled=1)
+    s.start()
+    s.wait_launches(1, 8)
+    time.sleep(7)
+    check(len(s.launches()) == 1, f"{len(s.launches())} launches with run once, expected 1")
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    s.expect_settings({("user", "runonce"): "1", ("timer", "enabled"): "0",
+                       ("user", "spntime"): "3"})
+
+
+def case_execute_now_enter(s):
+    """Enter on the focused "Execute now" opens the target, restarts, hides."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    s.activate()
+    wait_for(lambda: s.remaining() <= 597, 6, "three ticks")
+    s.xdo("key", "Return")
+    s.wait_launches(1, 5)
+    wait_for(lambda: not s.mapped(), 3, "the window to go to the tray")
+    check(s.remaining() >= 598, f"countdown not restarted: {s.title()!r}")
+    time.sleep(1)
+    check(len(s.launches()) == 1, f"{len(s.launches())} launches for one Enter")
+
+
+def case_tray(s):
+    """Tray click toggles the window; a double click opens the target, window stays hidden."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a tray click to hide the window")
+    s.click_tray(1)
+    wait_for(lambda: s.mapped(), 3, "a second tray click to show the window")
+    check_skip_hints(s, "after showing from the tray")
+    time.sleep(1)
+    check(s.mapped(), "the window did not stay shown")
+    check(s.launches() == [], "a single click opened the target")
+
+    s.click_tray(2)
+    s.wait_launches(1, 5)
+    wait_for(lambda: not s.mapped(), 3, "the window to hide after the double click")
+    # Hidden now: a double click must open the target again without showing it.
+    time.sleep(1)
+    s.click_tray(2)
+    s.wait_launches(2, 5)
+    time.sleep(1)
+    check(not s.mapped(), "a double click showed the hidden window")
+    check(len(s.launches()) == 2, f"{len(s.launches())} launches for two double clicks")
+
+
+def unescape_exec(value):
+    """The single argument of an Exec value: string escapes, quoting, then %%."""
+    value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r",
+                                        "\\": "\\"}[m.group(1)], value)
+    check(len(value) >= 2 and value[0] == value[-1] == '"', f"Exec not quoted: {value!r}")
+    inner = re.sub(r'\\(["`$\\])', r"\1", value[1:-1])
+    return inner.replace("%%", "%")
+
+
+def case_auto_run(s):
+    """"Auto run" writes a valid autostart entry for the running executable."""
+    s.start()
+    entry = os.path.join(s.config, "autostart", "zephrant.desktop")
+    for press in (1, 2):
+        if press == 2:
+            os.utime(entry, (0, 0))
+        s.click_client(*AUTO_RUN_CENTRE)
+        wait_for(lambda: os.path.exists(entry) and os.stat(entry).st_mtime > 0, 5,
+                 f"the autostart entry after press {press}")
+        result = subprocess.run(["desktop-file-validate", entry], capture_output=True,
+                                text=True, stdin=subprocess.DEVNULL)
+        check(result.returncode == 0 and not result.stdout.strip(),
+              f"desktop-file-validate: {result.stdout}{result.stderr}")
+        values = dict(line.split("=", 1) for line in open(entry).read().splitlines()
+                      if "=" in line)
+        check(values.get("Name") == "zephrant", f"Name={values.get('Name')!r}")
+        check(unescape_exec(values.get("Exec", "")) == s.exe,
+              f"Exec={values.get('Exec')!r} does not give {s.exe!r}")
+    check(os.listdir(os.path.dirname(entry)) == ["zephrant.desktop"],
+          f"autostart folder holds {os.listdir(os.path.dirname(entry))}")
+    check(s.process.poll() is None, "the program ended")
+
+
+def case_tray_late(s):
+    """A tray host that comes late or restarts gets the icon; clicks toggle as usual."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start(tray=False)
+    time.sleep(1)
+    check(s.mapped(), "without a tray the window did not stay shown")
+    state = s.wm_state()
+    check("_NET_WM_STATE_SKIP_TASKBAR" not in state,
+          f"without a tray the window has no taskbar entry: {sorted(state)}")
+    for host in ("late", "restarted"):
+        if host == "restarted":
+            s.desktop.stop_tray()
+        s.desktop.start_tray()
+        wait_for(s.tray_icon, 10, f"the icon in the {host} tray")
+        for click, shown in enumerate((False, True, False), 1):
+            s.click_tray(1)
+            wait_for(lambda: s.mapped() == shown, 3,
+                     f"click {click} on the {host} tray to {'show' if shown else 'hide'}")
+            if shown:
+                check_skip_hints(s, f"after showing from the {host} tray")
+        s.click_tray(1)
+        wait_for(lambda: s.mapped(), 3, f"the window back after the {host} tray")
+    check(s.launches() == [], "a single click opened the target")
+
+
+PLACED = {"Left": "100", "Top": "120", "Width": "400", "Height": "150", "Maximized": "0"}
+
+
+def case_close_box(s):
+    """The close box (Alt+F4 through the window manager) saves all ten keys."""
+    # Values in other spellings than the saved ones show that they were written.
+    s.write_settings(**PLACED, spnTime="0x78", edtPath=s.target, RunOnce=7, MakeNoise=0,
+                     Enabled=2)
+    s.start()
+    s.activate()
+    s.xdo("key", "alt+F4")
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after the close box")
+    s.expect_settings({("windowstate", k.lower()): v for k, v in PLACED.items()} | {
+        ("user", "spntime"): "120", ("user", "edtpath"): s.target,
+        ("user", "runonce"): "1", ("user", "makenoise"): "0", ("timer", "enabled"): "1"})
+
+
+def case_sigterm(s):
+    """SIGTERM ends the program cleanly and saves; a too small interval is saved clamped."""
+    placed = {"Left": "50", "Top": "60", "Width": "420", "Height": "160", "Maximized": "0"}
+    s.write_settings(**placed, spnTime=1, edtPath="some target.sh", RunOnce=0, MakeNoise=1,
+                     Enabled=0)
+    s.start()
+    time.sleep(0.5)
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    s.expect_settings({("windowstate", k.lower()): v for k, v in placed.items()} | {
+        ("user", "spntime"): "3", ("user", "edtpath"): "some target.sh",
+        ("user", "runonce"): "0", ("user", "makenoise"): "1", ("timer", "enabled"): "0"})
+
+
+CASES = {
+    "first_start": case_first_start,
+    "interval": case_interval,
+    "run_once": case_run_once,
+    "execute_now_enter": case_execute_now_enter,
+    "tray": case_tray,
+    "tray_late": case_tray_late,
+    "auto_run": case_auto_run,
+    "close_box": case_close_box,
+    "sigterm": case_sigterm,
+}
+
+TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate"]
+
+
+def run_case(exe, name, keep):
+    session = Session(exe, name)
+    began = time.monotonic()
+    previous = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    try:
+        CASES[name](session)
+        print(f"PASS {name} ({time.monotonic() - began:.1f} s)", flush=True)
+        return True
+    except Exception as failure:  # the harness's own faults fail the case too
+        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
+        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
+        output = session.program_output()
+        if output:
+            print("--- zephrant's output ---\n" + output, flush=True)
+        return False
+    finally:
+        session.close()
+        signal.signal(signal.SIGTERM, previous)
+        if keep:
+            print(f"kept {session.root}")
+        else:
+            shutil.rmtree(session.root, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--exe", help="the zephrant executable")
+    parser.add_argument("--case", action="append", choices=sorted(CASES),
+                        help="run only this case (repeatable); all by default")
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(CASES))
+        return 0
+    if not args.exe:
+        parser.error("--exe is required")
+    exe = os.path.abspath(args.exe)
+    if not (os.path.isfile(exe) and os.stat(exe).st_mode & stat.S_IXUSR):
+        print(f"{exe} is not built", file=sys.stderr)
+        return 1
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        print(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)",
+              file=sys.stderr)
+        return 1
+    results = [run_case(exe, name, args.keep) for name in (args.case or CASES)]
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
