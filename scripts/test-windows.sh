@@ -65,7 +65,7 @@ export DISPLAY=":$(head -n1 "$display_file")"
 
 # One server for every Wine process of the run; made (or brought up to date)
 # before the first test so that no test pays for it.
-wineserver -p
+wineserver -p || true  # exit status 2: one already serves this prefix, use it
 wine wineboot --init >/dev/null 2>&1
 echo "Wine prefix ready after $((SECONDS - start)) s"
 

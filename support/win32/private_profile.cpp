@@ -156,10 +156,17 @@ std::string ProfileReadString(const std::string& path, std::string_view section,
     if (TooLarge(file)) {
         return std::string(fallback);
     }
+    // The system trims blanks off the end of a default; a value never holds a
+    // line break, so this default tells a missing key and the caller's
+    // fallback is returned as it was given.
+    constexpr std::wstring_view kMissing = L"\n#";
     std::vector<wchar_t> buffer(kProfileValueMax + 1);
-    const DWORD length = GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(),
-                                                  Widen(fallback).c_str(), buffer.data(),
-                                                  static_cast<DWORD>(buffer.size()), file.c_str());
+    const DWORD length =
+        GetPrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), kMissing.data(),
+                                 buffer.data(), static_cast<DWORD>(buffer.size()), file.c_str());
+    if (std::wstring_view(buffer.data(), length) == kMissing) {
+        return std::string(fallback);
+    }
     return NarrowCut(buffer.data(), length);
 }
 

@@ -69,6 +69,17 @@ TEST(WindowsProfile, TextsOutsideTheOldCodePagesRoundTripAsUtf8) {
     EXPECT_EQ(ReadFileBytes(path), "[User]\r\nedtPath=" + target + "\r\n");
 }
 
+// The system trims a default's trailing blanks; a fallback comes back whole.
+TEST(WindowsProfile, TheFallbackComesBackAsGiven) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    WriteFileBytes(path, "[A]\r\nK=1\r\n");
+    const std::string fallback = "\"quoted\"  " + std::string(3000, 'f') + "  ";
+    EXPECT_EQ(ProfileReadString(path, "A", "L", fallback), fallback);
+    EXPECT_EQ(ProfileReadString(path, "B", "K", " fb "), " fb ");
+    EXPECT_EQ(ProfileReadString(folder.File("missing.ini"), "A", "K", ""), "");
+}
+
 TEST(WindowsProfile, ManyKeysAreAllListed) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
