@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/my_simple_timer.h"
+#include "support/platform.h"
+#include "ui/browse.h"
+#include "ui/default_target.h"
+#include "ui/desktop.h"
+#include "ui/qt_timer_host.h"
+#include "ui/quit_signals.h"
+
+namespace zephrant {
+namespace {
+
+TEST(ApplicationTitle, IsTheNameUpToItsFirstDotCapitalised) {
+    EXPECT_EQ(ApplicationTitle("/usr/local/bin/zephrant"), "Zephrant");
+    EXPECT_EQ(ApplicationTitle("/opt/x.y/ZEPHRANT.bin.old"), "Zephrant");
+    EXPECT_EQ(ApplicationTitle("/home/a b/my-Timer"), "My-timer");
+    EXPECT_EQ(ApplicationTitle("/tmp/.hidden"), "");
+}
+
+TEST(ErrorBoxText, AddsAFinalPeriodOnlyAfterCharactersThatSortAfterIt) {
+    EXPECT_EQ(ErrorBoxText("Unable to write to /a/settings.ini"),
+              "Unable to write to /a/settings.ini.");
+    EXPECT_EQ(ErrorBoxText("Unable to write to /a/b/"), "Unable to write to /a/b/.");
+    EXPECT_EQ(ErrorBoxText("Failed to set data for 'zephrant'"),
+              "Failed to set data for 'zephrant'");
+    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
+    EXPECT_EQ(ErrorBoxText("Broken!"), "Broken!");
+    EXPECT_EQ(ErrorBoxText(""), "");
+}
+
+TEST(InfoBox, IsAPlainBoxWithOneButtonAndTheExpandedText) {
+    EXPECT_EQ(MakeInfoBox(""), nullptr);
+    const auto box = MakeInfoBox("Zephrant CRLF Line two. CRLF Version: 1.7.1");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->windowTitle().toStdString(), ApplicationTitle(ProgramPath()));
+    EXPECT_EQ(box->text(), "Zephrant \nLine two. \nVersion: 1.7.1");
+    EXPECT_EQ(box->parent(), nullptr);  // centred on the screen
+}
+
+TEST(ErrorBox, ShowsTheMessageWithItsPeriod) {
+    const auto box = MakeErrorBox("Unable to write to /x/settings.ini");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->text(), "Unable to write to /x/settings.ini.");
+}
+
+TEST(BrowseInitialFolder, FollowsTheTargetsFolder) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    struct Case {
+        std::string target;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", "/program/"},
+        {"gnome-calculator", ""},
+        {folder + "song.mp3", folder},
+        {folder + "no such file", folder},
+        {folder, folder},
+        {"/no/such/folder/x.sh", ""},
+        {"https://example.com/page", ""},
+        {"https://example.com", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BrowseInitialFolder(c.target, "/program/"), c.expected) << c.target;
+    }
+}
+
+class DefaultCalculatorTest : public ::testing::Test {
+  protected:
+    std::string Folder(const char* name) {
+        const std::string path = dir.filePath(QString::fromLatin1(name)).toStdString();
+        std::filesystem::create_directories(path);
+        return path;
+    }
+    void Program(const std::string& folder, const char* name, bool executable = true) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n";
+        std::filesystem::permissions(path, executable ? std::filesystem::perms::owner_all
+                                                      : std::filesystem::perms::owner_read);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DefaultCalculatorTest, TakesTheFirstCalculatorInOrderOfPreference) {
+    const std::string a = Folder("a");
+    const std::string b = Folder("b");
+    Program(a, "xcalc");
+    Program(b, "kcalc");
+    Program(a, "gnome-calculator", false);  // not executable: passed over
+    EXPECT_EQ(DefaultCalculator(a + ":" + b), "kcalc");
+    Program(b, "gnome-calculator");
+    EXPECT_EQ(DefaultCalculator(a + "::" + b), "gnome-calculator");
+}
+
+TEST_F(DefaultCalculatorTest, FallsBackToXcalc) {
+    EXPECT_EQ(DefaultCalculator(""), "xcalc");
+    const std::string a = Folder("a");
+    std::filesystem::create_directories(a + "/kcalc");  // a folder is no program
+    EXPECT_EQ(DefaultCalculator(a), "xcalc");
+}
+
+TEST(QtTimerHost, DeliversPreciseTicksToTheTimerUntilKilled) {
+    int ticks = 0;
+    // The timer gets its dispatcher from the test's fake host; the Qt host is
+    // driven directly with the timer's id.
+    TMySimpleTimer timer(1000, [&](TMySimpleTimer&) { ++ticks; });
+    TQtTimerHost host(*Dispatcher());
+    EXPECT_FALSE(host.SetTimer(timer.Id(), 0));
+    ASSERT_TRUE(host.SetTimer(timer.Id(), 20));
+    ASSERT_TRUE(host.SetTimer(timer.Id(), 10));  // replaces, does not add
+    QTRY_VERIFY(ticks >= 3);
+    EXPECT_TRUE(host.KillTimer(timer.Id()));
+    EXPECT_FALSE(host.KillTimer(timer.Id()));
+    const int atKill = ticks;
+    QTest::qWait(60);
+    EXPECT_EQ(ticks, atKill);
+}
+
+TEST(QuitSignals, EachQuitSignalArrivesOnTheEventLoop) {
+    TQuitSignals quit;
+    QSignalSpy raised(&quit, &TQuitSignals::Raised);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        raised.clear();
+        ASSERT_EQ(std::raise(number), 0);
+        QTRY_COMPARE(raised.count(), 1);
+        EXPECT_EQ(raised.takeFirst().at(0).toInt(), number);
+    }
+}
+
+}  // namespace
+}  // namespace zephrant

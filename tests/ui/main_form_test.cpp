@@ -1,0 +1,612 @@
+#include "ui/unit_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "support/platform.h"
+#include "support/private_profile.h"
+#include "tests/fakes/fake_timer_host.h"
+#include "tests/ui/qt_printers.h"
+#include "tests/ui/ui_fakes.h"
+#include "ui/app_style.h"
+#include "ui/interval_edit.h"
+
+namespace zephrant {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeDesktop;
+using testing::FakeServices;
+using testing::FakeTimerHost;
+using testing::FakeTrayBackend;
+using testing::Log;
+
+constexpr const char* kHome = "https://home.example/";
+constexpr const char* kTitle = "[Quarn Zephrant]      ";
+
+class MainFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::string SettingsPath() const { return dir.filePath("settings.ini").toStdString(); }
+
+    void WriteSettings(const std::string& text) { std::ofstream(SettingsPath()) << text; }
+
+    std::string Saved(const char* section, const char* key) const {
+        return ProfileReadString(SettingsPath(), section, key, "<missing>");
+    }
+
+    void Create(std::optional<QMargins> frame = std::nullopt) {
+        TMainFormParts parts;
+        auto servicesPart = std::make_unique<FakeServices>(log);
+        auto desktopPart = std::make_unique<FakeDesktop>(log);
+        auto trayPart = std::make_unique<FakeTrayBackend>(log);
+        services = servicesPart.get();
+        desktop = desktopPart.get();
+        tray = trayPart.get();
+        tray->available = trayAvailable;
+        parts.services = std::move(servicesPart);
+        parts.desktop = std::move(desktopPart);
+        parts.tray = std::move(trayPart);
+        parts.settingsPath = settingsPath.empty() ? SettingsPath() : settingsPath;
+        parts.defaultTarget = "some-calculator";
+        parts.homePage = kHome;
+        parts.doubleClickMs = 50;
+        parts.frameMargins = [frame](QWidget&) { return frame; };
+        form = std::make_unique<TMainForm>(std::move(parts));
+    }
+
+    void Show() {
+        form->ShowOnStart();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        log.clear();
+    }
+
+    void Tick() { FakeTimerHost::Current()->Fire(form->Controller().Ticker().Id()); }
+    bool Running() { return form->Controller().Ticker().Enabled(); }
+    std::string Caption() const { return form->windowTitle().toStdString(); }
+
+    QTemporaryDir dir;
+    std::string settingsPath;
+    bool trayAvailable = true;
+    Log log;
+    FakeServices* services = nullptr;
+    FakeDesktop* desktop = nullptr;
+    FakeTrayBackend* tray = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+// --- the design --------------------------------------------------------------------
+
+struct Placed {
+    const char* name;
+    QWidget* widget;
+    QRect rect;
+};
+
+std::vector<Placed> DesignTable(TMainForm& f) {
+    return {
+        {"spnTime", f.spnTime, {97, 11, 77, 22}},
+        {"btnRun", f.btnRun, {154, 91, 78, 22}},
+        {"edtPath", f.edtPath, {4, 67, 354, 20}},
+        {"btnAutoRun", f.btnAutoRun, {325, 3, 58, 17}},
+        {"btnAbout", f.btnAbout, {325, 20, 58, 17}},
+        {"StatBar", f.StatBar, {0, 114, 384, 19}},
+        {"btnBrowse", f.btnBrowse, {360, 63, 24, 21}},
+        {"btnStart", f.btnStart, {195, 13, 34, 17}},
+        {"btnStop", f.btnStop, {230, 13, 34, 17}},
+        {"btnReset", f.btnReset, {265, 13, 34, 17}},
+        {"btnHome", f.btnHome, {325, 37, 58, 17}},
+    };
+}
+
+TEST_F(MainFormTest, DesignGeometryAt96Dpi) {
+    Create();
+    Show();
+    ASSERT_EQ(form->devicePixelRatio(), 1.0);
+    EXPECT_EQ(form->size(), QSize(384, 133));
+    for (const Placed& p : DesignTable(*form)) {
+        EXPECT_EQ(p.widget->geometry(), p.rect) << p.name;
+    }
+    // Labels and check boxes fit their text; they keep their design place.
+    EXPECT_EQ(form->lblInterval->geometry().right() + 1, 7 + 87);
+    EXPECT_EQ(form->lblInterval->y(), 15);
+    EXPECT_EQ(form->lblPath->geometry().topLeft(), QPoint(4, 51));
+    EXPECT_EQ(form->chkRunOnce->geometry().topLeft(), QPoint(65, 51));
+    EXPECT_EQ(form->chkMakeNoise->geometry().topLeft(), QPoint(134, 52));
+    EXPECT_LE(form->chkRunOnce->geometry().right(), form->chkMakeNoise->x());
+    EXPECT_LE(form->lblPath->geometry().right(), form->chkRunOnce->x());
+    for (QLabel* label : {form->lblInterval, form->lblPath}) {
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    }
+    for (QCheckBox* box : {form->chkRunOnce, form->chkMakeNoise}) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const int textLeft =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).x();
+        EXPECT_LE(textLeft + box->fontMetrics().horizontalAdvance(box->text()), box->width())
+            << box->text().toStdString();
+    }
+    EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 8.0);
+}
+
+TEST_F(MainFormTest, ControlsKeepTheirAnchorsWhenTheWindowGrows) {
+    Create();
+    Show();
+    form->resize(484, 163);  // 100 wider, 30 taller
+    const std::vector<Placed> expected = {
+        {"spnTime", form->spnTime, {97, 11, 77, 22}},
+        // Bottom only: its centre stays at 193/384 of the width.
+        {"btnRun", form->btnRun, {204, 121, 78, 22}},
+        {"edtPath", form->edtPath, {4, 97, 454, 20}},
+        {"btnAutoRun", form->btnAutoRun, {425, 3, 58, 17}},
+        {"btnAbout", form->btnAbout, {425, 20, 58, 17}},
+        {"StatBar", form->StatBar, {0, 144, 484, 19}},
+        {"btnBrowse", form->btnBrowse, {460, 93, 24, 21}},
+        {"btnStart", form->btnStart, {195, 13, 34, 17}},
+        {"btnHome", form->btnHome, {425, 37, 58, 17}},
+    };
+    for (const Placed& p : expected) {
+        EXPECT_EQ(p.widget->geometry(), p.rect) << p.name;
+    }
+    EXPECT_EQ(form->lblPath->geometry().topLeft(), QPoint(4, 81));
+    EXPECT_EQ(form->chkRunOnce->geometry().topLeft(), QPoint(65, 81));
+    EXPECT_EQ(form->chkMakeNoise->geometry().topLeft(), QPoint(134, 82));
+}
+
+TEST_F(MainFormTest, TextsTooltipsAndWindowKind) {
+    Create();
+    struct Text {
+        QWidget* widget;
+        QString text;
+        QString tip;
+    };
+    const auto button = [](QPushButton* b) { return b->text(); };
+    EXPECT_EQ(button(form->btnRun), "Execute now");
+    EXPECT_EQ(button(form->btnAutoRun), "Auto run");
+    EXPECT_EQ(button(form->btnAbout), "About");
+    EXPECT_EQ(button(form->btnStart), "Start");
+    EXPECT_EQ(button(form->btnStop), "Stop");
+    EXPECT_EQ(button(form->btnReset), "Reset");
+    EXPECT_EQ(button(form->btnHome), "Home");
+    EXPECT_EQ(button(form->btnBrowse), "");
+    EXPECT_FALSE(form->btnBrowse->icon().isNull());
+    EXPECT_EQ(form->lblInterval->text(), "Interval (seconds):");
+    EXPECT_EQ(form->lblPath->text(), "Run this file");
+    EXPECT_EQ(form->chkRunOnce->text(), "once and");
+    EXPECT_EQ(form->chkMakeNoise->text(), "make noise");
+
+    EXPECT_EQ(form->spnTime->toolTip(),
+              "Time interval (in seconds) to start the specified application. If this box is "
+              "green, then the timer is running, if it is dark, then the timer is stopped.");
+    EXPECT_EQ(form->btnRun->toolTip(), "Start the specified application now");
+    EXPECT_EQ(form->edtPath->toolTip(), "You can input anything: exe, mp3, wav, bat, txt, url");
+    EXPECT_EQ(form->btnAutoRun->toolTip(), "Start this program at Windows start-up");
+    EXPECT_EQ(form->btnAbout->toolTip(), "About this program");
+    EXPECT_EQ(form->btnBrowse->toolTip(), "Browse for a file");
+    for (QWidget* none :
+         {static_cast<QWidget*>(form->btnStart), static_cast<QWidget*>(form->btnHome),
+          static_cast<QWidget*>(form->chkRunOnce)}) {
+        EXPECT_TRUE(none->toolTip().isEmpty());
+    }
+
+    EXPECT_TRUE(form->btnRun->isDefault());
+    const Qt::WindowFlags flags = form->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_TRUE(form->StatBar->isSizeGripEnabled());
+}
+
+TEST_F(MainFormTest, TheTrayIconCarriesItsTooltipAndMenu) {
+    Create();
+    EXPECT_EQ(tray->shows, 1);
+    EXPECT_FALSE(tray->icon.isNull());
+    EXPECT_EQ(tray->toolTip, "QuarnTimer  [by QuarnDesign]");
+    ASSERT_EQ(tray->menu, form->Popup);
+    const QList<QAction*> items = form->Popup->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Run");
+    EXPECT_EQ(items[1]->text(), "Exit");
+    EXPECT_EQ(items[1]->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
+    EXPECT_EQ(form->Popup->defaultAction(), nullptr);
+}
+
+TEST_F(MainFormTest, TabOrderAndFirstFocus) {
+    Create();
+    Show();
+    EXPECT_EQ(QApplication::focusWidget(), form->btnRun);
+    const std::vector<QWidget*> order = {form->edtPath,   form->btnAutoRun, form->btnAbout,
+                                         form->btnBrowse, form->chkRunOnce, form->btnStart,
+                                         form->btnStop,   form->btnReset,   form->chkMakeNoise,
+                                         form->btnHome,   form->spnTime,    form->btnRun};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
+    }
+}
+
+TEST_F(MainFormTest, ToolTipsUseTheProgramsDelaysColourAndHideTime) {
+    Create();
+    Show();
+    const QStyle* style = form->btnRun->style();
+    EXPECT_EQ(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 150);
+    EXPECT_EQ(style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold), 400);
+    EXPECT_EQ(style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate), 100);
+    EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x90, 0xC0, 0xC0));
+
+    const QPoint at = form->btnRun->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, form->btnRun->mapToGlobal(at));
+    QApplication::sendEvent(form->btnRun, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "Start the specified application now");
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
+}
+
+// --- start-up -----------------------------------------------------------------------
+
+TEST_F(MainFormTest, FirstStartShowsTheCountdownBeforeTheWindowShows) {
+    Create();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:1m:0s");
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:1m:0s");
+    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0xC6, 0xE7, 0xC6));
+    EXPECT_EQ(form->edtPath->palette().color(QPalette::Base), QColor(0xD5, 0xD9, 0xD2));
+    EXPECT_EQ(form->Target(), "some-calculator");
+    EXPECT_FALSE(form->RunOnce());
+    EXPECT_TRUE(form->MakeNoise());
+    EXPECT_TRUE(Running());
+    // The tray icon came with the design, before the settings.
+    EXPECT_EQ(log.front(), "tray icon shown");
+}
+
+TEST_F(MainFormTest, AStoppedTimerStartsGrey) {
+    WriteSettings("[User]\nspnTime=1\nedtPath=/bin/true\n[Timer]\nEnabled=0\n");
+    Create();
+    EXPECT_EQ(form->StatusText(), "Timer disabled!");
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:3s");
+    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(form->IntervalText(), "3");
+    EXPECT_EQ(form->Target(), "/bin/true");
+}
+
+TEST_F(MainFormTest, FirstPlacementCountsTheWindowFrame) {
+    // A frame of 1 px at the sides, a 20 px title bar and a 5 px bottom edge.
+    const QMargins frame(1, 20, 1, 5);
+    Create(frame);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // The frame's right edge on the screen's, its bottom edge 30 px above.
+    EXPECT_EQ(form->geometry(),
+              QRect(screen.right() + 1 - 1 - 384, screen.bottom() + 1 - 30 - 5 - 133, 384, 133));
+    EXPECT_EQ(form->Width(), 386);
+    EXPECT_EQ(form->Height(), 158);
+    form.reset();
+    EXPECT_EQ(Saved("WindowState", "Left"), std::to_string(screen.width() - 386));
+    EXPECT_EQ(Saved("WindowState", "Top"), std::to_string(screen.height() - 158 - 30));
+    EXPECT_EQ(Saved("WindowState", "Width"), "386");
+    EXPECT_EQ(Saved("WindowState", "Height"), "158");
+}
+
+TEST_F(MainFormTest, AWrongFrameGuessIsMendedOnceTheFrameIsKnown) {
+    // No guess at all; the offscreen platform then reports a frame of its own.
+    Create(std::nullopt);
+    Show();
+    QTRY_VERIFY(form->frameGeometry() != form->geometry());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTRY_COMPARE(form->frameGeometry().right(), screen.right());
+    EXPECT_EQ(form->frameGeometry().bottom(), screen.bottom() - 30);
+    EXPECT_EQ(form->size(), QSize(384, 133));
+}
+
+TEST_F(MainFormTest, SavedPlacementIsTheOuterRectangleAndComesBackUnchanged) {
+    WriteSettings("[WindowState]\nLeft=100\nTop=120\nWidth=400\nHeight=150\nMaximized=0\n");
+    Create(QMargins(1, 20, 1, 5));
+    EXPECT_EQ(form->geometry(), QRect(101, 140, 398, 125));
+    Show();
+    form.reset();
+    EXPECT_EQ(Saved("WindowState", "Left"), "100");
+    EXPECT_EQ(Saved("WindowState", "Top"), "120");
+    EXPECT_EQ(Saved("WindowState", "Width"), "400");
+    EXPECT_EQ(Saved("WindowState", "Height"), "150");
+}
+
+// --- the wiring ------------------------------------------------------------------------
+
+TEST_F(MainFormTest, TicksCountDownAndTimeUpOpensTheTarget) {
+    WriteSettings("[User]\nspnTime=3\nedtPath=/no/such/target\nMakeNoise=0\n");
+    Create();
+    Show();
+    Tick();
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:2s");
+    Tick();
+    Tick();
+    EXPECT_THAT(log, ElementsAre("open /no/such/target"));
+    EXPECT_FALSE(form->isVisible());  // back into the tray
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:3s");
+}
+
+TEST_F(MainFormTest, MakeNoisePlaysTonesAndFlashesTheWindow) {
+    WriteSettings("[User]\nspnTime=3\nedtPath=x\nMakeNoise=1\nRunOnce=1\n");
+    Create();
+    Show();
+    form->hide();
+    for (int i = 0; i < 3; ++i) {
+        Tick();
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tone 1000"), 2);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(form->StatusText(), "Timer disabled!");
+    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
+}
+
+TEST_F(MainFormTest, ButtonsDriveTheController) {
+    Create();
+    Show();
+    ElapsedSeconds = 7;
+    form->btnReset->click();
+    EXPECT_EQ(ElapsedSeconds, 0);
+    EXPECT_TRUE(Running());
+
+    ElapsedSeconds = 7;
+    form->btnStop->click();
+    EXPECT_EQ(ElapsedSeconds, 0);
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(form->StatusText(), "Timer disabled!");
+
+    ElapsedSeconds = 5;
+    form->btnStart->click();
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(ElapsedSeconds, 5);  // Start keeps the count
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:55s");
+
+    QTest::keyClick(form->spnTime, Qt::Key_Up);
+    EXPECT_EQ(ElapsedSeconds, 0);
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:1m:10s");
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
+    struct Way {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Way ways[] = {
+        {"button", [this] { form->btnRun->click(); }},
+        {"menu", [this] { form->mnuRun->trigger(); }},
+        {"tray double click",
+         [this] {
+             tray->Press(QSystemTrayIcon::Trigger);
+             tray->Press(QSystemTrayIcon::DoubleClick);
+         }},
+    };
+    for (const Way& way : ways) {
+        Create();
+        form->edtPath->setText(QStringLiteral("/path/to target"));
+        Show();
+        ElapsedSeconds = 9;
+        way.press();
+        EXPECT_THAT(log, ElementsAre("open /path/to target")) << way.name;
+        EXPECT_EQ(ElapsedSeconds, 0) << way.name;
+        EXPECT_FALSE(form->isVisible()) << way.name;
+        // A double click leaves the hidden window hidden.
+        QTest::qWait(120);
+        EXPECT_FALSE(form->isVisible()) << way.name;
+        form.reset();
+        log.clear();
+    }
+}
+
+TEST_F(MainFormTest, EnterPressesTheDefaultButtonOnlyFromItsPlaces) {
+    Create();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> executed = {"open some-calculator"};
+    const Case cases[] = {
+        {"btnRun", form->btnRun, Qt::NoModifier, executed},
+        {"edtPath", form->edtPath, Qt::NoModifier, executed},
+        {"chkRunOnce", form->chkRunOnce, Qt::NoModifier, executed},
+        {"chkMakeNoise", form->chkMakeNoise, Qt::NoModifier, executed},
+        {"keypad", form->edtPath, Qt::KeypadModifier, executed},
+        {"shift", form->edtPath, Qt::ShiftModifier, {}},
+        {"ctrl", form->btnRun, Qt::ControlModifier, {}},
+        {"alt", form->chkRunOnce, Qt::AltModifier, {}},
+        {"spnTime", form->spnTime, Qt::NoModifier, {}},
+        {"btnStart", form->btnStart, Qt::NoModifier, {}},
+    };
+    for (const Case& c : cases) {
+        Show();
+        c.focus->setFocus(Qt::OtherFocusReason);
+        form->btnStop->click();
+        const int beeps = desktop->beeps;
+        QTest::keyClick(c.focus, c.modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return,
+                        c.modifiers);
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(desktop->beeps - beeps, std::string(c.name) == "spnTime" ? 1 : 0) << c.name;
+    }
+    // Enter on another push button presses that button.
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(MainFormTest, EscapeDoesNothing) {
+    Create();
+    Show();
+    for (QWidget* w : {static_cast<QWidget*>(form->btnRun), static_cast<QWidget*>(form->edtPath)}) {
+        w->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(w, Qt::Key_Escape);
+    }
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MainFormTest, AboutShowsTheBoxThenOpensTheHomePage) {
+    Create();
+    Show();
+    form->btnAbout->click();
+    EXPECT_THAT(log, ElementsAre("info Zephrant CRLF This incredibly small utility will start an "
+                                 "application/alarm at every x minutes. CRLF Version: 1.7.1",
+                                 std::string("open ") + kHome));
+    log.clear();
+    form->btnHome->click();
+    EXPECT_THAT(log, ElementsAre(std::string("open ") + kHome));
+}
+
+TEST_F(MainFormTest, AutoRunRegistersAndAFailureReachesTheErrorBox) {
+    Create();
+    Show();
+    form->btnAutoRun->click();
+    EXPECT_THAT(log, ElementsAre("auto start on"));
+    log.clear();
+    desktop->autoStartFailure = "cannot write the autostart entry";
+    form->btnAutoRun->click();
+    EXPECT_THAT(log, ElementsAre("auto start on", "error cannot write the autostart entry"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, TrayClickTogglesTheWindow) {
+    Create();
+    Show();
+    tray->Press(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(form->isVisible());  // not before the double-click time
+    QTRY_VERIFY(!form->isVisible());
+    tray->Press(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(form->isVisible());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MainFormTest, WithoutATrayTheWindowMinimizesAndStaysReachable) {
+    trayAvailable = false;
+    Create();
+    Show();
+    form->btnRun->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    // The tray comes: the minimized window goes into it.
+    tray->available = true;
+    form->TrayIcon->CheckTray();
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainFormTest, ClickingTheBackgroundRefreshesTheCountdown) {
+    Create();
+    Show();
+    ElapsedSeconds = 15;
+    QTest::mouseClick(form.get(), Qt::LeftButton, {}, QPoint(250, 60));
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:45s");
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:45s");
+}
+
+TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
+    const QString folder = dir.filePath(QStringLiteral("media folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString chosen = folder + QStringLiteral("/alarm.sh");
+    QFile(chosen).open(QIODevice::WriteOnly);
+    Create();
+    Show();
+    form->edtPath->setText(folder + QStringLiteral("/old target.mp3"));
+
+    QString title, directory, selectedFilter;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        directory = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    form->btnBrowse->click();
+    EXPECT_EQ(title, "Choose a file...");
+    EXPECT_EQ(directory, folder);
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_TRUE(filters[0].startsWith("Applications ("));
+    EXPECT_TRUE(filters[0].contains("*.sh"));
+    EXPECT_TRUE(filters[1].startsWith("Multimedia ("));
+    EXPECT_TRUE(filters[1].contains("*.mp3"));
+    EXPECT_EQ(filters[2], "All files (*)");
+    EXPECT_EQ(selectedFilter, filters[0]);
+    EXPECT_EQ(form->edtPath->text(), chosen);
+    EXPECT_TRUE(log.empty());  // nothing else happens
+}
+
+// --- shut-down ----------------------------------------------------------------------------
+
+TEST_F(MainFormTest, ClosingSavesEverySetting) {
+    Create();
+    Show();
+    form->spnTime->SetValue(120);
+    form->edtPath->setText(QStringLiteral("/opt/my tool/run.sh"));
+    form->chkRunOnce->setChecked(true);
+    form->chkMakeNoise->setChecked(false);
+    form->btnStop->click();
+    const QRect outer = form->frameGeometry();
+    QSignalSpy closed(form.get(), &TMainForm::Closed);
+    form->close();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+    EXPECT_EQ(Saved("User", "spnTime"), "120");
+    EXPECT_EQ(Saved("User", "edtPath"), "/opt/my tool/run.sh");
+    EXPECT_EQ(Saved("User", "RunOnce"), "1");
+    EXPECT_EQ(Saved("User", "MakeNoise"), "0");
+    EXPECT_EQ(Saved("Timer", "Enabled"), "0");
+    EXPECT_EQ(Saved("WindowState", "Maximized"), "0");
+    EXPECT_EQ(Saved("WindowState", "Left"), std::to_string(outer.x()));
+    EXPECT_EQ(Saved("WindowState", "Top"), std::to_string(outer.y()));
+    EXPECT_EQ(Saved("WindowState", "Width"), std::to_string(outer.width()));
+    EXPECT_EQ(Saved("WindowState", "Height"), std::to_string(outer.height()));
+}
+
+TEST_F(MainFormTest, ExitFromTheTrayMenuClosesAHiddenWindowAndSaves) {
+    Create();
+    Show();
+    form->hide();
+    QSignalSpy closed(form.get(), &TMainForm::Closed);
+    form->mnuExit->trigger();
+    EXPECT_EQ(closed.count(), 1);
+    form.reset();
+    EXPECT_EQ(Saved("Timer", "Enabled"), "1");
+}
+
+TEST_F(MainFormTest, AFailedSaveReachesTheErrorBoxAndTheProgramStillEnds) {
+    settingsPath = dir.filePath(QStringLiteral("missing folder/settings.ini")).toStdString();
+    Create();
+    Show();
+    form->close();
+    form.reset();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "error Unable to write to " + settingsPath);
+}
+
+}  // namespace
+}  // namespace zephrant

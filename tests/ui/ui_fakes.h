@@ -1,0 +1,87 @@
+#pragma once
+
+// Stand-ins for the desktop's tray, the message boxes and the system services,
+// recording what the window asked of them in one shared log.
+
+#include <QMenu>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/countdown.h"
+#include "ui/desktop.h"
+#include "ui/tray_backend.h"
+
+namespace zephrant::testing {
+
+using Log = std::vector<std::string>;
+
+class FakeTrayBackend final : public ITrayBackend {
+  public:
+    explicit FakeTrayBackend(Log& log) : log_(log) {}
+
+    void SetIcon(const QIcon& i) override { icon = i; }
+    void SetToolTip(const QString& text) override { toolTip = text; }
+    void SetContextMenu(QMenu* m) override { menu = m; }
+    void Show() override {
+        ++shows;
+        log_.push_back("tray icon shown");
+    }
+    void Hide() override { ++hides; }
+    bool TrayAvailable() const override { return available; }
+
+    void Press(QSystemTrayIcon::ActivationReason reason) { emit Activated(reason); }
+
+    bool available = true;
+    QIcon icon;
+    QString toolTip;
+    QMenu* menu = nullptr;
+    int shows = 0;
+    int hides = 0;
+
+  private:
+    Log& log_;
+};
+
+class FakeDesktop final : public IDesktop {
+  public:
+    explicit FakeDesktop(Log& log) : log_(log) {}
+
+    void ShowInfo(const std::string& text) override { log_.push_back("info " + text); }
+    void ShowError(const std::string& message) override { log_.push_back("error " + message); }
+    void AutoStartSelf(bool enable) override {
+        log_.push_back(enable ? "auto start on" : "auto start off");
+        if (!autoStartFailure.empty()) {
+            throw std::runtime_error(autoStartFailure);
+        }
+    }
+    void Beep() override { ++beeps; }
+
+    std::string autoStartFailure;
+    int beeps = 0;
+
+  private:
+    Log& log_;
+};
+
+class FakeServices final : public ICountdownServices {
+  public:
+    explicit FakeServices(Log& log) : log_(log) {}
+
+    bool OpenTarget(const std::string& target) override {
+        log_.push_back("open " + target);
+        return true;
+    }
+    void BeepTone(int frequency, int) override {
+        log_.push_back("tone " + std::to_string(frequency));
+    }
+    bool FileExists(const std::string& path) override { return files.contains(path); }
+
+    std::set<std::string> files;
+
+  private:
+    Log& log_;
+};
+
+}  // namespace zephrant::testing

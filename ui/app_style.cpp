@@ -1,0 +1,71 @@
+#include "ui/app_style.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPalette>
+#include <QToolTip>
+#include <QWidget>
+
+#include "engine/countdown.h"
+#include "ui/colours.h"
+
+namespace zephrant {
+namespace {
+
+// Shows each tooltip for a fixed time instead of Qt's length-dependent one.
+class TTooltipTimeout final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) {
+            return false;
+        }
+        // The tooltip of the widget or the nearest parent that has one, as Qt
+        // would look for it.
+        for (auto* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
+            if (!w->toolTip().isEmpty()) {
+                const auto* help = static_cast<QHelpEvent*>(event);
+                QToolTip::showText(help->globalPos(), w->toolTip(), w, QRect(), kTooltipHideMs);
+                return true;
+            }
+            if (w->isWindow()) {
+                break;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int TZephrantStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                              QStyleHintReturn* returnData) const {
+    switch (hint) {
+        case SH_ToolTip_WakeUpDelay:
+            return kTooltipWakeUpMs;
+        case SH_ToolTip_FallAsleepDelay:
+            // While a tooltip could still be up, the next one comes quickly.
+            return kTooltipHideMs;
+        case SH_SpinBox_ClickAutoRepeatThreshold:
+            return kSpinRepeatDelayMs;
+        case SH_SpinBox_ClickAutoRepeatRate:
+            return kSpinRepeatMs;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+void ApplyTooltipSettings(QWidget& owner) {
+    if (qobject_cast<TZephrantStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new TZephrantStyle);  // the application owns it
+    }
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, ToQColor(kTooltipColour));
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    QToolTip::setPalette(palette);
+    qApp->installEventFilter(new TTooltipTimeout(&owner));
+}
+
+}  // namespace zephrant

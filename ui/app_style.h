@@ -1,0 +1,30 @@
+#pragma once
+
+// Application-wide look and timing: tooltip delays, colour and hide time, and
+// the spin buttons' repeat.
+
+#include <QProxyStyle>
+
+class QWidget;
+
+namespace zephrant {
+
+inline constexpr int kTooltipWakeUpMs = 150;
+inline constexpr int kTooltipHideMs = 2500;
+inline constexpr int kSpinRepeatDelayMs = 400;
+inline constexpr int kSpinRepeatMs = 100;
+
+class TZephrantStyle final : public QProxyStyle {
+    Q_OBJECT
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
+                  const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+};
+
+// Installs the style, the tooltip colour and the tooltip hide time. The hide
+// time lasts while owner lives. Between controls Qt itself shows the next
+// tooltip after 20 ms.
+void ApplyTooltipSettings(QWidget& owner);
+
+}  // namespace zephrant

@@ -1,0 +1,13 @@
+// The executable's one definition of the ticker's host: Qt timers.
+
+#include <memory>
+
+#include "ui/qt_timer_host.h"
+
+namespace zephrant {
+
+std::unique_ptr<ITimerHost> CreateTimerHost(TSimpleTimerHandler& dispatcher) {
+    return std::make_unique<TQtTimerHost>(dispatcher);
+}
+
+}  // namespace zephrant

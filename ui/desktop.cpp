@@ -1,0 +1,78 @@
+#include "ui/desktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cctype>
+
+#include "support/platform.h"
+#include "support/text.h"
+
+namespace zephrant {
+
+namespace {
+
+QString Caption() {
+    return QString::fromStdString(ApplicationTitle(ProgramPath()));
+}
+
+std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const std::string& text) {
+    // No parent: the box is centred on the screen, not on the window, which
+    // may be hidden in the tray.
+    auto box = std::make_unique<QMessageBox>(icon, Caption(), QString::fromStdString(text),
+                                             QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+}  // namespace
+
+std::string ApplicationTitle(const std::string& programPath) {
+    std::string name = programPath.substr(programPath.find_last_of('/') + 1);
+    name = name.substr(0, name.find('.'));
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        name[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
+    }
+    return name;
+}
+
+std::string ErrorBoxText(const std::string& message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
+        return message + ".";
+    }
+    return message;
+}
+
+std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    // Qt breaks lines at the line feed alone.
+    QString shown = QString::fromStdString(ExpandCRLF(text));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return MakeBox(QMessageBox::NoIcon, shown.toStdString());
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message) {
+    return MakeBox(QMessageBox::Critical, ErrorBoxText(message));
+}
+
+void TQtDesktop::ShowInfo(const std::string& text) {
+    if (auto box = MakeInfoBox(text)) {
+        box->exec();
+    }
+}
+
+void TQtDesktop::ShowError(const std::string& message) {
+    MakeErrorBox(message)->exec();
+}
+
+void TQtDesktop::AutoStartSelf(bool enable) {
+    zephrant::AutoStartSelf(enable);
+}
+
+void TQtDesktop::Beep() {
+    QApplication::beep();
+}
+
+}  // namespace zephrant

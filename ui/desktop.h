@@ -1,0 +1,45 @@
+#pragma once
+
+// The message boxes, the beep and the auto-start registration that the
+// window's handlers use, behind an interface so tests can record them.
+
+#include <memory>
+#include <string>
+
+class QMessageBox;
+
+namespace zephrant {
+
+class IDesktop {
+  public:
+    virtual ~IDesktop() = default;
+    // A plain modal box with the text, CRLF tokens expanded; nothing for an
+    // empty text. Returns when the user has closed it.
+    virtual void ShowInfo(const std::string& text) = 0;
+    // The error box for a failure that reached the window.
+    virtual void ShowError(const std::string& message) = 0;
+    virtual void AutoStartSelf(bool enable) = 0;
+    virtual void Beep() = 0;
+};
+
+class TQtDesktop final : public IDesktop {
+  public:
+    void ShowInfo(const std::string& text) override;
+    void ShowError(const std::string& message) override;
+    void AutoStartSelf(bool enable) override;
+    void Beep() override;
+};
+
+// The caption of every box: the executable's file name up to its first ".",
+// capitalised, with the letters after the first in lower case.
+std::string ApplicationTitle(const std::string& programPath);
+
+// An error message as the error box shows it: with a final "." when its last
+// character sorts after ".".
+std::string ErrorBoxText(const std::string& message);
+
+// The boxes themselves, not yet shown; null for an empty info text.
+std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text);
+std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message);
+
+}  // namespace zephrant

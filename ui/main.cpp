@@ -1,0 +1,71 @@
+// The program's entry: the application object, the main window and the event
+// loop, and the ways out of it that still save the settings.
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "ui/desktop.h"
+#include "ui/quit_signals.h"
+#include "ui/unit_main.h"
+
+namespace zephrant {
+namespace {
+
+// Failures that reach the event loop end in the error box, not in a crash.
+class TApplication final : public QApplication {
+  public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            MakeErrorBox(error.what())->exec();
+        }
+        return false;
+    }
+};
+
+bool HasDisplay() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+           !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Window placement and the taskbar hints need X11; under Wayland the program
+// runs through XWayland when there is one, unless the user chose otherwise.
+void PreferX11() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+}  // namespace
+}  // namespace zephrant
+
+int main(int argc, char* argv[]) {
+    using namespace zephrant;
+    if (!HasDisplay()) {
+        std::fputs("zephrant needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set).\n",
+                   stderr);
+        return 1;
+    }
+    PreferX11();
+    TApplication app(argc, argv);
+    // The window often hides in the tray; only closing it ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
+    TQuitSignals quitSignals;
+
+    auto form = std::make_unique<TMainForm>(PlatformParts());
+    QObject::connect(form.get(), &TMainForm::Closed, &app, [] { QApplication::exit(0); });
+    QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
+    form->ShowOnStart();
+    const int code = QApplication::exec();
+    form.reset();  // FormDestroy saves the settings
+    return code;
+}

@@ -1,0 +1,31 @@
+#include <QApplication>
+
+#include "ui/default_target.h"
+#include "ui/desktop.h"
+#include "ui/tray_backend.h"
+#include "ui/unit_main.h"
+#include "ui/x11_window.h"
+
+namespace zephrant {
+
+namespace {
+// Long enough for a window manager's round trip, short enough not to delay
+// the start noticeably when none answers.
+constexpr int kFrameRequestMs = 250;
+}  // namespace
+
+TMainFormParts PlatformParts() {
+    TMainFormParts parts;
+    parts.services = std::make_unique<PlatformServices>();
+    parts.desktop = std::make_unique<TQtDesktop>();
+    parts.tray = std::make_unique<TQtTrayBackend>();
+    parts.defaultTarget = DefaultCalculator(qEnvironmentVariable("PATH").toStdString());
+    parts.homePage = ZEPHRANT_HOME_PAGE;
+    parts.doubleClickMs = QApplication::doubleClickInterval();
+    parts.frameMargins = [](QWidget& window) {
+        return RequestFrameExtents(window, kFrameRequestMs);
+    };
+    return parts;
+}
+
+}  // namespace zephrant

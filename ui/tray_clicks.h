@@ -1,0 +1,35 @@
+#pragma once
+
+// Turns the tray's activation reports into the component's click events: a
+// single click is reported only once the double-click time has passed without
+// a second one, and a double click is reported alone. XEmbed trays report a
+// double click as a trigger followed by a double click; StatusNotifierItem
+// trays send two triggers instead. Both give one double click.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace zephrant {
+
+class TTrayClicks final : public QObject {
+    Q_OBJECT
+  public:
+    TTrayClicks(int doubleClickMs, QObject* parent = nullptr);
+
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+
+  signals:
+    void Click();
+    void DblClick();
+
+  private:
+    void ReportDouble();
+
+    int doubleClickMs_;
+    QTimer pendingSingle_;
+    QElapsedTimer sinceDouble_;
+};
+
+}  // namespace zephrant

@@ -1,0 +1,145 @@
+#include "ui/tray_icon.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QWidget>
+
+#include "ui/x11_window.h"
+
+namespace zephrant {
+
+namespace {
+// How often to look for a tray that came late or went away.
+constexpr int kTrayPollMs = 2000;
+constexpr qsizetype kHintMax = 127;
+}  // namespace
+
+TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend, int doubleClickMs,
+                     QObject* parent)
+    : QObject(parent),
+      window_(mainWindow),
+      backend_(std::move(backend)),
+      clicks_(doubleClickMs),
+      trayAvailable_(backend_->TrayAvailable()) {
+    connect(backend_.get(), &ITrayBackend::Activated, &clicks_, &TTrayClicks::Activated);
+    connect(&clicks_, &TTrayClicks::Click, this, &TTrayIcon::Click);
+    connect(&clicks_, &TTrayClicks::DblClick, this, &TTrayIcon::DblClick);
+    connect(&poll_, &QTimer::timeout, this, &TTrayIcon::CheckTray);
+    poll_.start(kTrayPollMs);
+    window_.installEventFilter(this);
+}
+
+TTrayIcon::~TTrayIcon() {
+    window_.removeEventFilter(this);
+    backend_->Hide();
+}
+
+void TTrayIcon::SetIcon(const QIcon& icon) {
+    backend_->SetIcon(icon);
+}
+
+void TTrayIcon::SetHint(const QString& hint) {
+    backend_->SetToolTip(hint.left(kHintMax));
+}
+
+void TTrayIcon::SetPopupMenu(QMenu* menu) {
+    backend_->SetContextMenu(menu);
+}
+
+void TTrayIcon::ShowIcon() {
+    backend_->Show();
+}
+
+void TTrayIcon::ShowMainWindow() {
+    // Mapped first, then restored: X11 restores an iconic window by mapping
+    // it, and Qt does that only for a window it knows to be shown.
+    window_.show();
+    if (window_.isMinimized()) {
+        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    }
+    window_.raise();
+    window_.activateWindow();
+}
+
+void TTrayIcon::HideMainWindow() {
+    if (trayAvailable_) {
+        window_.hide();
+    } else if (!window_.isMinimized()) {
+        window_.showMinimized();
+    }
+    HideTaskbarButton();
+}
+
+void TTrayIcon::HideTaskbarButton() {
+    SetSkipTaskbar(window_, trayAvailable_, false);
+}
+
+void TTrayIcon::MinimizeApplication() {
+    if (!window_.isVisible()) {
+        return;  // already in the tray
+    }
+    if (trayAvailable_) {
+        window_.hide();
+    } else if (!window_.isMinimized()) {
+        window_.showMinimized();
+    }
+}
+
+void TTrayIcon::CheckTray() {
+    const bool available = backend_->TrayAvailable();
+    if (available == trayAvailable_) {
+        return;
+    }
+    trayAvailable_ = available;
+    if (available) {
+        // Dock the icon in the new tray; a window minimized for want of a
+        // tray goes into it.
+        backend_->Hide();
+        backend_->Show();
+        if (window_.isVisible() && window_.isMinimized()) {
+            window_.hide();
+        }
+        HideTaskbarButton();
+    } else if (!window_.isVisible()) {
+        // Hidden in a tray that is gone: reachable again through the taskbar.
+        window_.showMinimized();
+    } else {
+        HideTaskbarButton();
+    }
+}
+
+bool TTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        switch (event->type()) {
+            case QEvent::Show:
+                if (!event->spontaneous()) {
+                    // Mapping is next; the window manager drops the hints
+                    // whenever the window is hidden.
+                    SetSkipTaskbar(window_, trayAvailable_, true);
+                }
+                break;
+            case QEvent::WindowStateChange:
+                if (trayAvailable_ && window_.isMinimized() && window_.isVisible()) {
+                    // Minimize to tray, once the minimize itself is done. Qt
+                    // may briefly report a window that was hidden while
+                    // minimized as minimized again as it is shown; only a
+                    // window the window manager really iconified goes.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this] {
+                            if (trayAvailable_ && window_.isMinimized() &&
+                                IsIconic(window_).value_or(true)) {
+                                HideMainWindow();
+                            }
+                        },
+                        Qt::QueuedConnection);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace zephrant

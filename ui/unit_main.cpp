@@ -1,0 +1,641 @@
+#include "ui/unit_main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "support/platform.h"
+#include "ui/app_style.h"
+#include "ui/browse.h"
+#include "ui/colours.h"
+#include "ui/interval_edit.h"
+
+namespace zephrant {
+namespace {
+
+constexpr int kDesignWidth = 384;
+constexpr int kDesignHeight = 133;
+// Where the design puts the window; the settings move it.
+constexpr int kDesignLeft = 781;
+constexpr int kDesignTop = 650;
+// A first start leaves this much room below the window.
+constexpr int kFirstStartBottomMargin = 30;
+// The design's font size; the platform's sans font is wider than the one the
+// design was made with, so it is asked for semi-condensed.
+constexpr qreal kFontPoints = 8;
+
+constexpr const char* kDesignTitle = "QuarnTimer";
+constexpr const char* kTrayHint = "QuarnTimer  [by QuarnDesign]";
+constexpr const char* kAboutText =
+    "Zephrant CRLF This incredibly small utility will start an application/alarm at every x "
+    "minutes. CRLF Version: ";
+
+enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+
+// Rounded a * b / c, as the designer's layout arithmetic has it.
+int MulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    const long long half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+// One axis of the anchor rules: the new start and length of a control whose
+// design start and length lie in a parent of design length designLength, now
+// of length length.
+std::pair<int, int> Anchor1D(int start, int size, bool low, bool high, int designLength,
+                             int length) {
+    const int grown = length - designLength;
+    if (low && high) {
+        return {start, size + grown};
+    }
+    if (high) {
+        return {start + grown, size};
+    }
+    if (low) {
+        return {start, size};
+    }
+    // Anchored to neither edge: the centre keeps its fraction of the parent.
+    return {MulDiv(start + size / 2, length, designLength) - size / 2, size};
+}
+
+ScreenRect ToScreenRect(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TMainFormParts parts)
+    : QWidget(nullptr),
+      services_(std::move(parts.services)),
+      desktop_(std::move(parts.desktop)),
+      settingsPath_(std::move(parts.settingsPath)),
+      defaultTarget_(std::move(parts.defaultTarget)),
+      homePage_(std::move(parts.homePage)),
+      frameMargins_(std::move(parts.frameMargins)) {
+    CreateDesign();
+    // The tray icon comes with the design, before FormCreate.
+    TrayIcon = std::make_unique<TTrayIcon>(*this, std::move(parts.tray), parts.doubleClickMs);
+    TrayIcon->SetIcon(windowIcon());
+    TrayIcon->SetHint(QString::fromLatin1(kTrayHint));
+    TrayIcon->SetPopupMenu(Popup);
+    TrayIcon->ShowIcon();
+    connect(TrayIcon.get(), &TTrayIcon::Click, this, &TMainForm::TrayIconClick);
+    connect(TrayIcon.get(), &TTrayIcon::DblClick, this, &TMainForm::TrayIconDblClick);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+    TrayIcon.reset();
+}
+
+void TMainForm::CreateDesign() {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QString::fromLatin1(kDesignTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
+    // System menu and minimize; no maximize button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont designFont = font();
+    designFont.setPointSizeF(kFontPoints);
+    designFont.setStretch(QFont::SemiCondensed);
+    setFont(designFont);
+    setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+
+    const auto place = [this](QWidget* w, QRect design, int anchors) {
+        w->setGeometry(design);
+        anchored_.push_back({w, design, anchors});
+    };
+    const auto button = [this](const char* text, const char* tip) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        if (tip != nullptr) {
+            b->setToolTip(QString::fromLatin1(tip));
+        }
+        // Enter on a focused button presses it (see eventFilter).
+        b->installEventFilter(this);
+        return b;
+    };
+
+    spnTime = new TIntervalEdit(this);
+    spnTime->setObjectName(QStringLiteral("spnTime"));
+    spnTime->SetValue(kIntervalDefault);
+    spnTime->setToolTip(QStringLiteral(
+        "Time interval (in seconds) to start the specified application. If this box is green, "
+        "then the timer is running, if it is dark, then the timer is stopped."));
+    place(spnTime, {97, 11, 77, 22}, kLeft | kTop);
+
+    // Labels and check boxes size themselves to their text; this one ends
+    // where the design has it, next to the field.
+    lblInterval = new QLabel(QStringLiteral("Interval (seconds):"), this);
+    lblInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int intervalWidth = std::max(87, lblInterval->sizeHint().width());
+    place(lblInterval, {std::max(7 + 87 - intervalWidth, 0), 15, intervalWidth, 13}, kLeft | kTop);
+
+    btnRun = button("Execute now", "Start the specified application now");
+    btnRun->setDefault(true);
+    place(btnRun, {154, 91, 78, 22}, kBottom);
+
+    edtPath = new QLineEdit(this);
+    edtPath->setToolTip(QStringLiteral("You can input anything: exe, mp3, wav, bat, txt, url"));
+    QPalette pathPalette = edtPath->palette();
+    pathPalette.setColor(QPalette::Base, ToQColor(kTargetFieldColour));
+    edtPath->setPalette(pathPalette);
+    edtPath->setFixedHeight(20);
+    place(edtPath, {4, 67, 354, 20}, kLeft | kRight | kBottom);
+    // The edit's label sits above it and moves with it.
+    lblPath = new QLabel(QStringLiteral("Run this file"), this);
+    lblPath->setBuddy(edtPath);
+    place(lblPath, {4, 67 - 3 - 13, lblPath->sizeHint().width(), 13}, kLeft | kBottom);
+
+    btnAutoRun = button("Auto run", "Start this program at Windows start-up");
+    place(btnAutoRun, {325, 3, 58, 17}, kTop | kRight);
+    btnAbout = button("About", "About this program");
+    place(btnAbout, {325, 20, 58, 17}, kTop | kRight);
+
+    Popup = new QMenu(this);
+    mnuRun = Popup->addAction(QStringLiteral("Run"));
+    mnuExit = Popup->addAction(QStringLiteral("Exit"));
+    // Shown in the menu; it closes the window through the window manager.
+    mnuExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    mnuExit->setShortcutContext(Qt::WidgetShortcut);
+
+    StatBar = new QStatusBar(this);
+    StatBar->setFont(QApplication::font("QStatusBar"));
+    StatBar->setSizeGripEnabled(true);
+    statText_ = new QLabel(StatBar);
+    StatBar->addWidget(statText_, 1);
+    place(StatBar, {0, 114, 384, 19}, kLeft | kRight | kBottom);
+
+    btnBrowse = button(nullptr, "Browse for a file");
+    btnBrowse->setIcon(QIcon(QStringLiteral(":/icons/browse.svg")));
+    place(btnBrowse, {360, 63, 24, 21}, kRight | kBottom);
+
+    chkRunOnce = new QCheckBox(QStringLiteral("once and"), this);
+    // Up to the next check box at most.
+    place(chkRunOnce, {65, 51, std::clamp(chkRunOnce->sizeHint().width(), 68, 134 - 65), 15},
+          kLeft | kBottom);
+    btnStart = button("Start", nullptr);
+    place(btnStart, {195, 13, 34, 17}, kLeft | kTop);
+    btnStop = button("Stop", nullptr);
+    place(btnStop, {230, 13, 34, 17}, kLeft | kTop);
+    btnReset = button("Reset", nullptr);
+    place(btnReset, {265, 13, 34, 17}, kLeft | kTop);
+    chkMakeNoise = new QCheckBox(QStringLiteral("make noise"), this);
+    place(chkMakeNoise, {134, 52, std::max(76, chkMakeNoise->sizeHint().width()), 15},
+          kLeft | kBottom);
+    btnHome = button("Home", nullptr);
+    place(btnHome, {325, 37, 58, 17}, kTop | kRight);
+
+    QWidget::setTabOrder(spnTime, btnRun);
+    QWidget::setTabOrder(btnRun, edtPath);
+    QWidget::setTabOrder(edtPath, btnAutoRun);
+    QWidget::setTabOrder(btnAutoRun, btnAbout);
+    QWidget::setTabOrder(btnAbout, btnBrowse);
+    QWidget::setTabOrder(btnBrowse, chkRunOnce);
+    QWidget::setTabOrder(chkRunOnce, btnStart);
+    QWidget::setTabOrder(btnStart, btnStop);
+    QWidget::setTabOrder(btnStop, btnReset);
+    QWidget::setTabOrder(btnReset, chkMakeNoise);
+    QWidget::setTabOrder(chkMakeNoise, btnHome);
+    btnRun->setFocus(Qt::OtherFocusReason);
+
+    spnTime->SetBeep([this] { desktop_->Beep(); });
+    connect(spnTime, &TIntervalEdit::Changed, this, &TMainForm::spnTimeChange);
+    connect(btnRun, &QPushButton::clicked, this, &TMainForm::btnRunClick);
+    connect(mnuRun, &QAction::triggered, this, &TMainForm::btnRunClick);
+    connect(btnStart, &QPushButton::clicked, this, &TMainForm::btnStartClick);
+    connect(btnStop, &QPushButton::clicked, this, &TMainForm::btnStopClick);
+    connect(btnReset, &QPushButton::clicked, this, &TMainForm::btnResetClick);
+    connect(btnBrowse, &QPushButton::clicked, this, &TMainForm::btnBrowseClick);
+    connect(btnAutoRun, &QPushButton::clicked, this, &TMainForm::btnAutoRunClick);
+    connect(btnAbout, &QPushButton::clicked, this, &TMainForm::btnAboutClick);
+    connect(btnHome, &QPushButton::clicked, this, &TMainForm::btnHomeClick);
+    connect(mnuExit, &QAction::triggered, this, &TMainForm::mnuExitClick);
+}
+
+// --- start-up and shut-down ---------------------------------------------------
+
+void TMainForm::FormCreate() {
+    TrayIcon->HideTaskbarButton();
+    // Clears ElapsedSeconds and makes the ticker, stopped.
+    controller_ = std::make_unique<TCountdownController>(*this, *services_);
+    InitMainWindow();
+}
+
+void TMainForm::InitMainWindow() {
+    if (frameMargins_) {
+        frame_ = frameMargins_(*this).value_or(QMargins());
+    }
+    placed_.emplace();
+    placed_->designWidth = Width();
+    placed_->designHeight = Height();
+    if (settingsPath_.empty()) {
+        LoadSettings(*this, controller_->Ticker(), defaultTarget_);
+    } else {
+        LoadSettings(*this, controller_->Ticker(), settingsPath_, defaultTarget_);
+    }
+    ApplyTooltipSettings(*this);
+    TrayIcon->HideTaskbarButton();
+}
+
+void TMainForm::FormDestroy() {
+    if (!controller_) {
+        return;
+    }
+    try {
+        if (settingsPath_.empty()) {
+            SaveSettings(*this, controller_->Ticker());
+        } else {
+            SaveSettings(*this, controller_->Ticker(), settingsPath_);
+        }
+    } catch (const std::exception& error) {
+        desktop_->ShowError(error.what());
+    }
+    // A running ticker notifies its stop to the closing window once more.
+    controller_.reset();
+}
+
+void TMainForm::ShowOnStart() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    closing_ = true;
+    event->accept();
+    emit Closed();
+}
+
+// --- the countdown's view -------------------------------------------------------
+
+std::string TMainForm::StatusText() const {
+    return statText_->text().toStdString();
+}
+std::string TMainForm::IntervalText() const {
+    return spnTime->Text();
+}
+std::string TMainForm::Target() const {
+    return edtPath->text().toStdString();
+}
+bool TMainForm::RunOnce() const {
+    return chkRunOnce->isChecked();
+}
+bool TMainForm::MakeNoise() const {
+    return chkMakeNoise->isChecked();
+}
+
+void TMainForm::SetStatusText(const std::string& text) {
+    statText_->setText(QString::fromStdString(text));
+}
+
+void TMainForm::SetCaption(const std::string& text) {
+    setWindowTitle(QString::fromStdString(text));
+}
+
+void TMainForm::SetIntervalColour(TColor colour) {
+    QPalette palette = spnTime->palette();
+    palette.setColor(QPalette::Base, ToQColor(colour));
+    spnTime->setPalette(palette);
+}
+
+void TMainForm::ShowMainWindow() {
+    TrayIcon->ShowMainWindow();
+}
+void TMainForm::MinimizeApplication() {
+    TrayIcon->MinimizeApplication();
+}
+
+// --- the settings' view ---------------------------------------------------------
+
+bool TMainForm::Maximized() const {
+    return (windowState() & Qt::WindowMaximized) != 0;
+}
+void TMainForm::SetMaximized() {
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+int TMainForm::Left() const {
+    return geometry().x() - frame_.left();
+}
+int TMainForm::Top() const {
+    return geometry().y() - frame_.top();
+}
+int TMainForm::Width() const {
+    return geometry().width() + frame_.left() + frame_.right();
+}
+int TMainForm::Height() const {
+    return geometry().height() + frame_.top() + frame_.bottom();
+}
+
+void TMainForm::SetLeft(int left) {
+    if (placed_) {
+        placed_->left = left;
+    }
+    QRect r = geometry();
+    r.moveLeft(left + frame_.left());
+    setGeometry(r);
+}
+
+void TMainForm::SetTop(int top) {
+    if (placed_) {
+        placed_->top = top;
+    }
+    QRect r = geometry();
+    r.moveTop(top + frame_.top());
+    setGeometry(r);
+}
+
+void TMainForm::SetWidth(int width) {
+    if (placed_) {
+        placed_->width = width;
+    }
+    QRect r = geometry();
+    r.setWidth(std::max(width - frame_.left() - frame_.right(), 0));
+    setGeometry(r);
+}
+
+void TMainForm::SetHeight(int height) {
+    if (placed_) {
+        placed_->height = height;
+    }
+    QRect r = geometry();
+    r.setHeight(std::max(height - frame_.top() - frame_.bottom(), 0));
+    setGeometry(r);
+}
+
+ScreenRect TMainForm::PrimaryScreen() const {
+    return ToScreenRect(QGuiApplication::primaryScreen()->geometry());
+}
+
+std::vector<ScreenRect> TMainForm::Screens() const {
+    std::vector<ScreenRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens.push_back(ToScreenRect(screen->geometry()));
+    }
+    return screens;
+}
+
+void TMainForm::SetInterval(std::int32_t value) {
+    spnTime->SetValue(value);
+}
+void TMainForm::SetTarget(const std::string& target) {
+    edtPath->setText(QString::fromStdString(target));
+}
+void TMainForm::SetRunOnce(bool value) {
+    chkRunOnce->setChecked(value);
+}
+void TMainForm::SetMakeNoise(bool value) {
+    chkMakeNoise->setChecked(value);
+}
+
+// --- the frame -------------------------------------------------------------------
+
+void TMainForm::LearnFrame() {
+    if (!isVisible() || windowState() != Qt::WindowNoState) {
+        return;  // a maximized or minimized window has another frame, or none
+    }
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (outer == inner) {
+        return;  // not known yet
+    }
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const bool guessedWrong = frame != frame_;
+    frame_ = frame;
+    frameLearnt_ = true;
+    const std::optional<Placement> placed = std::exchange(placed_, std::nullopt);
+    if (placed && guessedWrong) {
+        // The frame was guessed wrong: put the outer edges and sizes where
+        // the settings asked for them; the client keeps the design size
+        // where they did not give one.
+        QRect r = geometry();
+        if (placed->width) {
+            r.setWidth(std::max(*placed->width - frame_.left() - frame_.right(), 0));
+        }
+        if (placed->height) {
+            r.setHeight(std::max(*placed->height - frame_.top() - frame_.bottom(), 0));
+        }
+        // A first start's place at the screen's edge stays at the edge.
+        const ScreenRect screen = PrimaryScreen();
+        const int right = screen.left + screen.width;
+        const int bottom = screen.top + screen.height - kFirstStartBottomMargin;
+        const int width = r.width() + frame_.left() + frame_.right();
+        const int height = r.height() + frame_.top() + frame_.bottom();
+        if (placed->left) {
+            const bool atEdge = *placed->left == right - placed->designWidth;
+            r.moveLeft((atEdge ? right - width : *placed->left) + frame_.left());
+        }
+        if (placed->top) {
+            const bool atEdge = *placed->top == bottom - placed->designHeight;
+            r.moveTop((atEdge ? bottom - height : *placed->top) + frame_.top());
+        }
+        setGeometry(r);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window manager frames the window some moments after it is mapped.
+    for (int delay : {0, 50, 150, 400, 1000}) {
+        QTimer::singleShot(delay, this, [this] {
+            if (!frameLearnt_) {
+                LearnFrame();
+            }
+        });
+    }
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    LearnFrame();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    ApplyAnchors();
+    LearnFrame();
+}
+
+void TMainForm::ApplyAnchors() {
+    for (const Anchored& a : anchored_) {
+        const auto [x, w] = Anchor1D(a.design.x(), a.design.width(), a.anchors & kLeft,
+                                     a.anchors & kRight, kDesignWidth, width());
+        const auto [y, h] = Anchor1D(a.design.y(), a.design.height(), a.anchors & kTop,
+                                     a.anchors & kBottom, kDesignHeight, height());
+        a.widget->setGeometry(x, y, w, h);
+    }
+}
+
+// --- keys, clicks and activation ---------------------------------------------------
+
+namespace {
+bool IsEnter(const QKeyEvent& key) {
+    return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+}
+bool PlainEnter(const QKeyEvent& key) {
+    return IsEnter(key) &&
+           (key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
+}
+}  // namespace
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a focused push button presses it; with Shift, Ctrl or Alt it
+    // does nothing.
+    if (event->type() == QEvent::KeyPress) {
+        auto* pressed = qobject_cast<QPushButton*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (pressed != nullptr && IsEnter(*key)) {
+            if (PlainEnter(*key) && !key->isAutoRepeat()) {
+                pressed->click();
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    // "Execute now" is the default button for the target field and the check
+    // boxes; the interval field and the buttons keep Enter for themselves.
+    QWidget* focus = focusWidget();
+    if (PlainEnter(*event) && (focus == edtPath || focus == chkRunOnce || focus == chkMakeNoise)) {
+        if (!event->isAutoRepeat()) {
+            btnRun->click();
+        }
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        childAt(event->position().toPoint()) == nullptr) {
+        FormClick();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool TMainForm::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) {
+        FormActivate();
+    }
+    return QWidget::event(event);
+}
+
+// --- handlers --------------------------------------------------------------------------
+
+template <typename Handler>
+void TMainForm::Guarded(Handler&& handler) {
+    // A failure of the system reaches the error box, as nothing else catches it.
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        desktop_->ShowError(error.what());
+    }
+}
+
+void TMainForm::FormActivate() {
+    TrayIcon->HideTaskbarButton();
+}
+
+void TMainForm::FormClick() {
+    if (controller_) {
+        controller_->ShowCountdown();
+    }
+}
+
+void TMainForm::spnTimeChange() {
+    // The design's own value arrives before the controller exists.
+    if (controller_) {
+        controller_->IntervalChanged();
+    }
+}
+
+void TMainForm::btnRunClick() {
+    Guarded([this] { controller_->ExecuteNow(); });
+}
+
+void TMainForm::btnStartClick() {
+    controller_->Start();
+}
+void TMainForm::btnStopClick() {
+    controller_->Stop();
+}
+void TMainForm::btnResetClick() {
+    controller_->Reset();
+}
+
+void TMainForm::btnBrowseClick() {
+    if (OpenDialog == nullptr) {
+        // Made once, so the chosen file and filter are there for the next Browse.
+        OpenDialog = new QFileDialog(this, QString::fromLatin1(kBrowseTitle));
+        OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog->setFilter(OpenDialog->filter() | QDir::Hidden);
+        OpenDialog->setNameFilters(BrowseFilters());
+        OpenDialog->selectNameFilter(BrowseFilters().first());
+    }
+    const std::string folder = BrowseInitialFolder(Target(), ProgramFolder());
+    if (!folder.empty()) {
+        OpenDialog->setDirectory(QString::fromStdString(folder));
+    }
+    if (OpenDialog->exec() == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty()) {
+        edtPath->setText(OpenDialog->selectedFiles().first());
+    }
+}
+
+void TMainForm::btnAutoRunClick() {
+    Guarded([this] { desktop_->AutoStartSelf(true); });
+}
+
+void TMainForm::btnAboutClick() {
+    desktop_->ShowInfo(kAboutText + ProgramVersionShort());
+    // A program ended while the box was up does not open anything.
+    if (!closing_) {
+        Guarded([this] { services_->OpenTarget(homePage_); });
+    }
+}
+
+void TMainForm::btnHomeClick() {
+    Guarded([this] { services_->OpenTarget(homePage_); });
+}
+
+void TMainForm::mnuExitClick() {
+    close();
+}
+
+void TMainForm::TrayIconClick() {
+    if (isVisible() && !isMinimized()) {
+        TrayIcon->MinimizeApplication();
+        TrayIcon->HideMainWindow();
+    } else {
+        TrayIcon->ShowMainWindow();
+    }
+}
+
+void TMainForm::TrayIconDblClick() {
+    btnRunClick();
+}
+
+}  // namespace zephrant

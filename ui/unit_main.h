@@ -1,0 +1,191 @@
+#pragma once
+
+// The main window: the interval, the target, the two options, the command
+// buttons and the status line, with the tray icon that keeps the program
+// reachable while the window is hidden. Its handlers drive the countdown
+// controller; it is the controller's view and the settings' view.
+
+#include <QMargins>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/countdown.h"
+#include "settings/settings.h"
+#include "ui/desktop.h"
+#include "ui/tray_backend.h"
+#include "ui/tray_icon.h"
+
+class QAction;
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+
+namespace zephrant {
+
+class TIntervalEdit;
+
+// What the window works with. The program uses PlatformParts(); tests put
+// fakes in their place.
+struct TMainFormParts {
+    std::unique_ptr<ICountdownServices> services;
+    std::unique_ptr<IDesktop> desktop;
+    std::unique_ptr<ITrayBackend> tray;
+    // Empty: the program's own settings file, its folder made current.
+    std::string settingsPath;
+    // The target of a first start.
+    std::string defaultTarget;
+    // Opened by About and Home.
+    std::string homePage;
+    int doubleClickMs = 400;
+    // The window manager's frame, asked for before the window first shows.
+    std::function<std::optional<QMargins>(QWidget&)> frameMargins;
+};
+
+TMainFormParts PlatformParts();
+
+class TMainForm final : public QWidget, public ICountdownView, public ISettingsView {
+    Q_OBJECT
+  public:
+    // Loads the design, then runs FormCreate.
+    explicit TMainForm(TMainFormParts parts);
+    // Runs FormDestroy, then removes the tray icon.
+    ~TMainForm() override;
+
+    // Shows the window as the program starts: where the settings put it, in
+    // the foreground.
+    void ShowOnStart();
+
+    TCountdownController& Controller() { return *controller_; }
+    std::string StatusText() const;
+
+    // ICountdownView and ISettingsView
+    std::string IntervalText() const override;
+    std::string Target() const override;
+    bool RunOnce() const override;
+    bool MakeNoise() const override;
+    void SetStatusText(const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    void SetIntervalColour(TColor colour) override;
+    void ShowMainWindow() override;
+    void MinimizeApplication() override;
+
+    // ISettingsView: outer positions and sizes, the window manager's frame
+    // included, in device-independent pixels.
+    bool Maximized() const override;
+    void SetMaximized() override;
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetLeft(int left) override;
+    void SetTop(int top) override;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    ScreenRect PrimaryScreen() const override;
+    std::vector<ScreenRect> Screens() const override;
+    void SetInterval(std::int32_t value) override;
+    void SetTarget(const std::string& target) override;
+    void SetRunOnce(bool value) override;
+    void SetMakeNoise(bool value) override;
+
+    // Event handlers.
+    void FormCreate();
+    void FormDestroy();
+    void FormActivate();
+    void FormClick();
+    void spnTimeChange();
+    void btnRunClick();
+    void btnStartClick();
+    void btnStopClick();
+    void btnResetClick();
+    void btnBrowseClick();
+    void btnAutoRunClick();
+    void btnAboutClick();
+    void btnHomeClick();
+    void mnuExitClick();
+    void TrayIconClick();
+    void TrayIconDblClick();
+
+    // The design's controls and components, owned by the window.
+    TIntervalEdit* spnTime = nullptr;
+    QLabel* lblInterval = nullptr;
+    QPushButton* btnRun = nullptr;
+    QLineEdit* edtPath = nullptr;
+    QLabel* lblPath = nullptr;
+    QPushButton* btnAutoRun = nullptr;
+    QPushButton* btnAbout = nullptr;
+    QMenu* Popup = nullptr;
+    QAction* mnuExit = nullptr;
+    QAction* mnuRun = nullptr;
+    QStatusBar* StatBar = nullptr;
+    QPushButton* btnBrowse = nullptr;
+    QFileDialog* OpenDialog = nullptr;  // made at the first Browse
+    QCheckBox* chkRunOnce = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnStop = nullptr;
+    QPushButton* btnReset = nullptr;
+    QCheckBox* chkMakeNoise = nullptr;
+    QPushButton* btnHome = nullptr;
+    std::unique_ptr<TTrayIcon> TrayIcon;
+
+  signals:
+    // The window was closed: the program ends its event loop.
+    void Closed();
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    void CreateDesign();
+    void InitMainWindow();
+    void ApplyAnchors();
+    void LearnFrame();
+    template <typename Handler>
+    void Guarded(Handler&& handler);
+
+    std::unique_ptr<ICountdownServices> services_;
+    std::unique_ptr<IDesktop> desktop_;
+    std::string settingsPath_;
+    std::string defaultTarget_;
+    std::string homePage_;
+    std::function<std::optional<QMargins>(QWidget&)> frameMargins_;
+
+    // Each control's design rectangle and the edges it keeps its distance to.
+    struct Anchored {
+        QWidget* widget;
+        QRect design;
+        int anchors;
+    };
+    std::vector<Anchored> anchored_;
+    QLabel* statText_ = nullptr;
+    // The frame the window manager puts around the client area.
+    QMargins frame_;
+    bool frameLearnt_ = false;
+    // What the settings asked for, outer edges and sizes, until the real
+    // frame is known.
+    struct Placement {
+        int designWidth = 0, designHeight = 0;  // outer, with the guessed frame
+        std::optional<int> left, top, width, height;
+    };
+    std::optional<Placement> placed_;
+    bool closing_ = false;
+    std::unique_ptr<TCountdownController> controller_;
+};
+
+}  // namespace zephrant
