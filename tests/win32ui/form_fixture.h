@@ -1,0 +1,122 @@
+#pragma once
+
+// Fakes and a fixture for driving the Windows main window under Wine: fake
+// services and desktop that record what the window asks of them, a settings
+// file in a scratch folder, and a message pump.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/countdown.h"
+#include "ui/win32/application.h"
+#include "ui/win32/desktop.h"
+#include "ui/win32/main_form.h"
+
+namespace zephrant::testing {
+
+// One log of the effects on the system and the desktop, in order.
+using Log = std::vector<std::string>;
+
+class FakeServices final : public ICountdownServices {
+  public:
+    explicit FakeServices(Log& log) : log_(log) {}
+    bool OpenTarget(const std::string& target) override {
+        log_.push_back("open " + target);
+        return true;
+    }
+    void BeepTone(int frequency, int durationMs) override {
+        log_.push_back("tone " + std::to_string(frequency) + " " + std::to_string(durationMs));
+    }
+    bool FileExists(const std::string&) override { return true; }
+
+  private:
+    Log& log_;
+};
+
+class FakeDesktop final : public win32::IDesktop {
+  public:
+    explicit FakeDesktop(Log& log) : log_(log) {}
+    void RefuseKey() override { ++refusedKeys; }
+    void ShowInfo(HWND, const std::string& text) override { log_.push_back("info " + text); }
+    void ShowError(HWND, const std::string& message) override {
+        log_.push_back("error " + message);
+    }
+    void AutoStartSelf() override {
+        log_.push_back("autostart");
+        if (autoStart) {
+            autoStart();
+        }
+    }
+    bool Browse(HWND, win32::TOpenDialog& dialog) override {
+        log_.push_back("browse in " + dialog.InitialDir);
+        return browse && browse(dialog);
+    }
+
+    int refusedKeys = 0;
+    std::function<void()> autoStart;
+    std::function<bool(win32::TOpenDialog&)> browse;
+
+  private:
+    Log& log_;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+void WriteText(const std::string& path, const std::string& text);
+std::string ReadText(const std::string& path);
+
+// Delivers the window's messages for the given time, as the message loop
+// would (through the form's keyboard handling when a form is given).
+void Pump(std::chrono::milliseconds duration, win32::TMainForm* form = nullptr);
+// Pumps until done() holds or the deadline passes; returns done().
+bool PumpUntil(const std::function<bool()>& done, win32::TMainForm* form = nullptr,
+               std::chrono::milliseconds deadline = std::chrono::seconds(5));
+
+// A key press of the message loop: WM_KEYDOWN to the focused window, through
+// the form's keyboard handling, and the characters it makes.
+void PressKey(win32::TMainForm& form, WPARAM key);
+
+// The main window over fakes, with its settings file in a scratch folder.
+class FormTest : public ::testing::Test {
+  protected:
+    // Writes the settings file (when content is not empty) and creates the
+    // window; FormCreate runs inside.
+    void CreateForm(const std::string& settings = "[Timer]\r\nEnabled=0\r\n");
+    void TearDown() override;
+    // Shows the window as a normal start does and lets it settle.
+    void ShowForm();
+
+    win32::TMainForm& Form() { return *form_; }
+    HWND Control(win32::ControlId id) { return form_->Control(id); }
+    std::string SettingsPath() const { return folder_.File("settings.ini"); }
+    // Entries of the log that start with prefix.
+    std::vector<std::string> LogOf(const std::string& prefix) const;
+
+    ScratchFolder folder_;
+    Log log_;
+    FakeServices services_{log_};
+    FakeDesktop desktop_{log_};
+    std::unique_ptr<win32::TApplication> application_;
+    std::unique_ptr<win32::TMainForm> form_;
+};
+
+}  // namespace zephrant::testing

@@ -1,0 +1,175 @@
+// The window's design: the pure placement rules, and the real window's
+// controls at 96 dpi and after a resize.
+
+#include <gtest/gtest.h>
+
+#include "tests/win32ui/form_fixture.h"
+#include "ui/win32/dpi.h"
+#include "ui/win32/form_layout.h"
+
+namespace zephrant::testing {
+namespace {
+
+using win32::Bounds;
+using win32::ControlId;
+using win32::DesignOf;
+using win32::PlaceControl;
+
+constexpr int kWidth = win32::kDesignClientWidth;
+constexpr int kHeight = win32::kDesignClientHeight;
+
+TEST(FormLayout, DesignSizeKeepsEveryControlWhereItWasDesigned) {
+    for (const win32::ControlDesign& design : win32::FormDesign()) {
+        EXPECT_EQ(PlaceControl(design, 96, kWidth, kHeight), design.bounds) << design.id;
+    }
+}
+
+TEST(FormLayout, ScalesPositionsAndSizesToTheDpi) {
+    EXPECT_EQ(win32::ScaleToDpi(77, 144), 116);  // 115.5 rounds up
+    EXPECT_EQ(win32::ScaleToDpi(-11, 144), -17);
+    const Bounds run = PlaceControl(DesignOf(win32::kIdRun), 144, 576, 200);
+    EXPECT_EQ(run, (Bounds{231, 137, 117, 33}));
+}
+
+TEST(FormLayout, AnchorsKeepTheirEdgesWhenTheWindowGrows) {
+    const int wider = kWidth + 100;
+    const int taller = kHeight + 40;
+    struct Case {
+        ControlId id;
+        Bounds expected;
+    };
+    const Case cases[] = {
+        // left, top: unchanged
+        {win32::kIdStart, {195, 13, 34, 17}},
+        {win32::kIdInterval, {97, 11, 77, 22}},
+        // top, right: follows the right edge
+        {win32::kIdAbout, {425, 20, 58, 17}},
+        // left, right, bottom: stretches and follows the bottom
+        {win32::kIdTarget, {4, 107, 454, 20}},
+        // right, bottom
+        {win32::kIdBrowse, {460, 103, 24, 21}},
+        // left, bottom
+        {win32::kIdRunOnce, {65, 91, 68, 15}},
+        // bottom only: the centre keeps its fraction of the width
+        // (193 * 484 / 384 = 243, minus half the width)
+        {win32::kIdRun, {204, 131, 78, 22}},
+        // docked at the bottom across the width
+        {win32::kIdStatusBar, {0, 154, 484, 19}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlaceControl(DesignOf(c.id), 96, wider, taller), c.expected) << c.id;
+    }
+}
+
+TEST(FormLayout, ShrinkingNeverMakesANegativeSize) {
+    const Bounds target = PlaceControl(DesignOf(win32::kIdTarget), 96, 100, 60);
+    EXPECT_EQ(target.width, 70);
+    EXPECT_EQ(PlaceControl(DesignOf(win32::kIdTarget), 96, 0, 60).width, 0);
+}
+
+TEST(FormLayout, TargetLabelSitsAboveTheField) {
+    EXPECT_EQ(win32::PlaceTargetLabel({4, 67, 354, 20}, 96, 60, 13), (Bounds{4, 51, 60, 13}));
+}
+
+TEST(FormLayout, IntervalFieldSplitsIntoEditAndButtons) {
+    const Bounds field{97, 11, 77, 22};
+    EXPECT_EQ(win32::IntervalEditPart(field, 96), (Bounds{97, 11, 60, 22}));
+    EXPECT_EQ(win32::IntervalSpinPart(field, 96), (Bounds{157, 11, 17, 22}));
+}
+
+class WindowGeometry : public FormTest {
+  protected:
+    void SetUp() override {
+        CreateForm();
+        if (Form().Dpi() != 96) {
+            GTEST_SKIP() << "the display is not at 96 dpi";
+        }
+    }
+
+    Bounds ClientBoundsOf(HWND control) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, Form().Handle(), reinterpret_cast<POINT*>(&rect), 2);
+        return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    }
+
+    Bounds IntervalFieldBounds() {
+        const Bounds edit = ClientBoundsOf(Form().IntervalField().Edit());
+        const Bounds spin = ClientBoundsOf(Form().IntervalField().Spin());
+        return {edit.left, edit.top, spin.left + spin.width - edit.left, edit.height};
+    }
+};
+
+TEST_F(WindowGeometry, ClientAreaAndControlsMatchTheDesign) {
+    RECT client{};
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_EQ(client.right, 384);
+    EXPECT_EQ(client.bottom, 133);
+    for (const win32::ControlDesign& design : win32::FormDesign()) {
+        if (design.id == win32::kIdInterval) {
+            EXPECT_EQ(IntervalFieldBounds(), design.bounds);
+        } else if (design.id != win32::kIdIntervalLabel) {
+            EXPECT_EQ(ClientBoundsOf(Control(design.id)), design.bounds) << design.id;
+        }
+    }
+    const Bounds label = ClientBoundsOf(Form().TargetLabel());
+    EXPECT_EQ(label.left, 4);
+    EXPECT_EQ(label.top + label.height + 3, 67);
+}
+
+TEST_F(WindowGeometry, ResizingAppliesTheAnchors) {
+    const SIZE outer = win32::OuterSizeForClient(
+        484, 173, static_cast<DWORD>(GetWindowLongPtrW(Form().Handle(), GWL_STYLE)),
+        static_cast<DWORD>(GetWindowLongPtrW(Form().Handle(), GWL_EXSTYLE)), 96);
+    SetWindowPos(Form().Handle(), nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(ClientBoundsOf(Control(win32::kIdRun)), (Bounds{204, 131, 78, 22}));
+    EXPECT_EQ(ClientBoundsOf(Control(win32::kIdTarget)), (Bounds{4, 107, 454, 20}));
+    EXPECT_EQ(ClientBoundsOf(Control(win32::kIdHome)), (Bounds{425, 37, 58, 17}));
+    EXPECT_EQ(ClientBoundsOf(Control(win32::kIdStatusBar)), (Bounds{0, 154, 484, 19}));
+    EXPECT_EQ(IntervalFieldBounds(), (Bounds{97, 11, 77, 22}));
+    EXPECT_EQ(ClientBoundsOf(Form().TargetLabel()).top, 107 - 3 - 13);
+}
+
+TEST_F(WindowGeometry, StyleHasNoMaximizeBoxAndTheDesignTexts) {
+    const auto style = GetWindowLongPtrW(Form().Handle(), GWL_STYLE);
+    EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
+    EXPECT_NE(style & WS_MINIMIZEBOX, 0);
+    EXPECT_NE(style & WS_THICKFRAME, 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+    const auto text = [](HWND window) {
+        wchar_t buffer[64]{};
+        GetWindowTextW(window, buffer, 64);
+        return std::wstring(buffer);
+    };
+    EXPECT_EQ(text(Control(win32::kIdIntervalLabel)), L"Interval (seconds):");
+    EXPECT_EQ(text(Form().TargetLabel()), L"Run this file");
+    EXPECT_EQ(text(Control(win32::kIdRun)), L"Execute now");
+    EXPECT_EQ(text(Control(win32::kIdRunOnce)), L"once and");
+    EXPECT_EQ(text(Control(win32::kIdMakeNoise)), L"make noise");
+    EXPECT_EQ(text(Control(win32::kIdAutoRun)), L"Auto run");
+    EXPECT_EQ(text(Control(win32::kIdBrowse)), L"");
+    EXPECT_NE(SendMessageW(Control(win32::kIdBrowse), BM_GETIMAGE, IMAGE_ICON, 0), 0);
+    const auto buttonType = [](HWND button) {
+        return GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
+    };
+    EXPECT_EQ(buttonType(Control(win32::kIdRun)), BS_DEFPUSHBUTTON);
+    EXPECT_EQ(LOWORD(SendMessageW(Form().Handle(), DM_GETDEFID, 0, 0)), win32::kIdRun);
+}
+
+TEST_F(WindowGeometry, TabOrderFollowsTheDesign) {
+    ShowForm();
+    const ControlId order[] = {win32::kIdInterval, win32::kIdRun,       win32::kIdTarget,
+                               win32::kIdAutoRun,  win32::kIdAbout,     win32::kIdBrowse,
+                               win32::kIdRunOnce,  win32::kIdStart,     win32::kIdStop,
+                               win32::kIdReset,    win32::kIdMakeNoise, win32::kIdHome};
+    HWND at = Control(order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        at = GetNextDlgTabItem(Form().Handle(), at, FALSE);
+        EXPECT_EQ(GetDlgCtrlID(at), order[i]) << "after " << order[i - 1];
+    }
+    EXPECT_EQ(GetNextDlgTabItem(Form().Handle(), at, FALSE), Control(order[0]));
+}
+
+}  // namespace
+}  // namespace zephrant::testing

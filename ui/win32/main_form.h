@@ -1,0 +1,188 @@
+#pragma once
+
+// The main window TMainForm: the interval, the target, the two options, the
+// command buttons and the status line, with the tray icon and its menu. It is
+// the countdown's view and the settings' view; the countdown logic behind its
+// handlers is TCountdownController.
+
+#include <windows.h>
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/countdown.h"
+#include "settings/settings.h"
+#include "ui/win32/application.h"
+#include "ui/win32/desktop.h"
+#include "ui/win32/form_layout.h"
+#include "ui/win32/interval_field.h"
+#include "ui/win32/open_dialog.h"
+#include "ui/win32/tray_icon.h"
+#include "ui/win32/win_handles.h"
+
+namespace zephrant::win32 {
+
+inline constexpr const char* kDesignCaption = "QuarnTimer";
+inline constexpr const char* kTrayHint = "QuarnTimer  [by QuarnDesign]";
+inline constexpr const char* kDefaultTarget = "calc.exe";
+inline constexpr const char* kAboutText =
+    "Zephrant CRLF This incredibly small utility will start an application/alarm at every x "
+    "minutes. CRLF Version: ";
+// The maker's web site, opened by About and Home; set by the build.
+inline constexpr const char* kHomePage = ZEPHRANT_HOME_PAGE;
+
+// Tooltips: colour in 0x00BBGGRR order, and their delays.
+inline constexpr int kTooltipInitialMs = 150;
+inline constexpr int kTooltipReshowMs = 20;
+inline constexpr int kTooltipAutoPopMs = 2500;
+
+enum MenuId : int {
+    kMenuRun = 200,  // mnuRun
+    kMenuExit,       // mnuExit
+};
+
+class TMainForm final : public ICountdownView, public ISettingsView {
+  public:
+    // Creates the window from its design and adds the tray icon, then runs
+    // FormCreate, which loads the settings. settingsPath empty: the program's
+    // own "settings.ini", with the program's folder made current.
+    TMainForm(TApplication& application, ICountdownServices& services, IDesktop& desktop,
+              std::string settingsPath = {});
+    ~TMainForm() override;
+    TMainForm(const TMainForm&) = delete;
+    TMainForm& operator=(const TMainForm&) = delete;
+
+    HWND Handle() const { return window_; }
+    // A child control by id (for the interval field: its edit).
+    HWND Control(ControlId id) const;
+    HWND TargetLabel() const { return targetLabel_; }
+    HWND ToolTip() const { return toolTip_.get(); }
+    HMENU PopupMenu() const { return popup_.get(); }
+    TIntervalField& IntervalField() { return *field_; }
+    TTrayIcon& TrayIcon() { return *tray_; }
+    TCountdownController& Controller() { return *controller_; }
+    TOpenDialog& OpenDialog() { return openDialog_; }
+    int Dpi() const { return dpi_; }
+
+    // The start-up show command: minimized without activation leaves only
+    // the tray icon, maximized shows the window maximized, anything else
+    // shows it normally.
+    void ShowAtStartup(int showCommand);
+    // The message loop's keyboard handling for the window: Tab, arrows, Esc
+    // and Enter. True when the message has been dealt with.
+    bool PreTranslateMessage(MSG& message);
+    // Hides and destroys the window: FormDestroy saves the settings and
+    // destroys the ticker, and then the tray icon goes. Runs once.
+    void Destroy();
+    bool Destroyed() const { return destroyed_; }
+
+    // ICountdownView and ISettingsView.
+    std::string IntervalText() const override;
+    std::string Target() const override;
+    bool RunOnce() const override;
+    bool MakeNoise() const override;
+    void SetStatusText(const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    void SetIntervalColour(TColor colour) override;
+    void ShowMainWindow() override;
+    void MinimizeApplication() override;
+
+    bool Maximized() const override;
+    void SetMaximized() override;
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    void SetLeft(int left) override;
+    void SetTop(int top) override;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    ScreenRect PrimaryScreen() const override;
+    std::vector<ScreenRect> Screens() const override;
+    void SetInterval(std::int32_t value) override;
+    void SetTarget(const std::string& target) override;
+    void SetRunOnce(bool value) override;
+    void SetMakeNoise(bool value) override;
+
+    std::string StatusText() const;
+    std::string Caption() const;
+
+    // The tray component's operations.
+    void HideMainWindow();
+    void HideTaskbarButton();
+
+    // Event handlers.
+    void FormActivate();
+    void FormClick();
+    void spnTimeChange();
+    void btnRunClick();
+    void btnStartClick();
+    void btnStopClick();
+    void btnResetClick();
+    void btnBrowseClick();
+    void btnAutoRunClick();
+    void btnAboutClick();
+    void btnHomeClick();
+    void mnuExitClick();
+    void TrayIconClick();
+    void TrayIconDblClick();
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
+    void Command(int id, int code);
+
+    void CreateWindowFromDesign();
+    void CreateControls();
+    void CreateToolTips();
+    void CreateTray();
+    void ApplyDpi(int dpi);
+    void Layout();
+    int TextWidth(HWND control) const;
+
+    void FormCreate();
+    void InitMainWindow();
+    void FormDestroy();
+
+    void ShowWindowNow();
+    void FocusInitialControl();
+    RECT RestoredRect() const;
+    void Press(int id);
+    // Runs a handler; an error it raises goes to the error box, as the
+    // platform does for every event.
+    template <typename Handler>
+    void Guarded(Handler&& handler);
+    void ShowException(const std::exception& error);
+
+    TApplication& application_;
+    ICountdownServices& services_;
+    IDesktop& desktop_;
+    std::string settingsPath_;
+
+    HWND window_ = nullptr;
+    int dpi_ = kDesignDpi;
+    std::map<ControlId, HWND> controls_;
+    HWND targetLabel_ = nullptr;
+    std::unique_ptr<TIntervalField> field_;
+    UniqueWindow toolTip_;
+    UniqueFont font_;
+    UniqueBrush targetBrush_;
+    UniqueIcon bigIcon_;
+    UniqueIcon smallIcon_;
+    UniqueIcon browseIcon_;
+    UniqueMenu popup_;
+    TOpenDialog openDialog_;
+    std::unique_ptr<TTrayIcon> tray_;
+    std::unique_ptr<TCountdownController> controller_;
+
+    // A maximize asked for before the window first shows.
+    bool pendingMaximized_ = false;
+    bool initialFocusDone_ = false;
+    bool backgroundPressed_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace zephrant::win32

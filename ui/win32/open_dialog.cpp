@@ -1,0 +1,62 @@
+#include "ui/win32/open_dialog.h"
+
+#include <commdlg.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "support/win32/wide_text.h"
+
+namespace zephrant::win32 {
+
+namespace {
+
+// Room for the longest path the system hands out.
+constexpr std::size_t kFileBufferSize = 32768;
+
+}  // namespace
+
+std::wstring DialogFilter(std::string_view filter) {
+    std::wstring result = Widen(filter);
+    std::replace(result.begin(), result.end(), L'|', L'\0');
+    result.push_back(L'\0');
+    result.push_back(L'\0');
+    return result;
+}
+
+std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder) {
+    if (target.empty()) {
+        return programFolder;
+    }
+    const std::size_t separator = target.find_last_of("\\:");
+    return separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+}
+
+bool TOpenDialog::Execute(HWND owner) {
+    const std::wstring filter = DialogFilter(kOpenDialogFilter);
+    const std::wstring title = Widen(kOpenDialogTitle);
+    const std::wstring initialDir = Widen(InitialDir);
+    std::vector<wchar_t> file(kFileBufferSize, L'\0');
+    const std::wstring start = Widen(FileName);
+    std::copy_n(start.begin(), std::min(start.size(), file.size() - 1), file.begin());
+
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof request;
+    request.hwndOwner = owner;
+    request.lpstrFilter = filter.c_str();
+    request.nFilterIndex = FilterIndex;
+    request.lpstrFile = file.data();
+    request.nMaxFile = static_cast<DWORD>(file.size());
+    request.lpstrInitialDir = initialDir.empty() ? nullptr : initialDir.c_str();
+    request.lpstrTitle = title.c_str();
+    request.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
+                    OFN_SHAREAWARE | OFN_ENABLESIZING | OFN_FORCESHOWHIDDEN | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&request)) {
+        return false;
+    }
+    FileName = Narrow(file.data());
+    FilterIndex = request.nFilterIndex;
+    return true;
+}
+
+}  // namespace zephrant::win32
