@@ -30,7 +30,9 @@ bool SetCurrentFolder(const std::string& folder);
 // current folder, never on the search path.
 bool FileExists(const std::string& path);
 
-// True when a new file can be created in folder.
+// True when a new file can be created in folder and the program may keep its
+// files there. On POSIX a system program folder such as /usr/bin never
+// qualifies, even for root.
 bool FolderIsWritable(const std::string& folder);
 
 // The per-user configuration folder for this program (ending in the

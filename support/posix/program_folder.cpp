@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -42,6 +45,17 @@ std::string HomeFolder() {
     return {};
 }
 
+// Folders of installed programs. They belong to the package manager, so the
+// program keeps no files there, not even when root runs it and could.
+bool IsSystemProgramFolder(const std::string& folder) {
+    static constexpr std::array<std::string_view, 8> kSystemFolders = {
+        "/bin",       "/sbin",          "/usr/bin",        "/usr/sbin",
+        "/usr/games", "/usr/local/bin", "/usr/local/sbin", "/usr/local/games"};
+    const std::string plain =
+        WithoutTrailingSlashes(std::filesystem::path(folder).lexically_normal().string());
+    return std::find(kSystemFolders.begin(), kSystemFolders.end(), plain) != kSystemFolders.end();
+}
+
 }  // namespace
 
 std::string ProgramPath() {
@@ -75,7 +89,8 @@ bool FileExists(const std::string& path) {
 
 bool FolderIsWritable(const std::string& folder) {
     struct stat status {};
-    return !folder.empty() && stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+    return !folder.empty() && !IsSystemProgramFolder(folder) &&
+           stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
            access(folder.c_str(), W_OK | X_OK) == 0;
 }
 

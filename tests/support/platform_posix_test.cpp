@@ -103,6 +103,19 @@ TEST(FolderIsWritableTest, ReadOnlyFolder) {
     EXPECT_FALSE(FolderIsWritable((folder / "locked").string()));
 }
 
+// An installed program keeps its settings in the user's configuration folder,
+// also when root runs it and could write to its folder.
+TEST(FolderIsWritableTest, SystemProgramFoldersNeverQualify) {
+    for (const char* folder : {"/usr/bin", "/usr/bin/", "/usr//bin", "/usr/local/bin", "/bin/",
+                               "/usr/sbin", "/usr/local/games"}) {
+        EXPECT_FALSE(FolderIsWritable(folder)) << folder;
+    }
+    // Only those folders themselves: one below them is judged by its rights.
+    testing::TempFolder folder;
+    fs::create_directories(folder / "usr/bin");
+    EXPECT_TRUE(FolderIsWritable((folder / "usr/bin").string()));
+}
+
 TEST(UserConfigFolderTest, FollowsXdgRules) {
     EnvironmentGuard keepXdg("XDG_CONFIG_HOME");
     EnvironmentGuard keepHome("HOME");
