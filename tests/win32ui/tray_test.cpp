@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <chrono>
 
 #include "tests/win32ui/form_fixture.h"
@@ -81,7 +85,23 @@ TEST(TrayIcon, TooltipIsCutTo127Characters) {
     EXPECT_EQ(TTrayIcon(icon, std::wstring(200, L'x')).Hint(), std::wstring(127, L'x'));
     EXPECT_EQ(TTrayIcon(icon, L"QuarnTimer  [by QuarnDesign]").Hint(),
               L"QuarnTimer  [by QuarnDesign]");
-    EXPECT_EQ(TTrayIcon(icon, L"x").Window() != nullptr, true);
+}
+
+TEST(TrayIcon, PutsItsIconBackWhenTheTaskbarIsRecreated) {
+    TTrayIcon tray(LoadIconW(nullptr, MAKEINTRESOURCEW(32512)), L"QuarnTimer");
+    if (!tray.Added()) {
+        GTEST_SKIP() << "no notification area";
+    }
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = tray.Window();
+    data.uID = TTrayIcon::kIconId;
+    // A restarted shell has forgotten every icon.
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    ASSERT_FALSE(Shell_NotifyIconW(NIM_MODIFY, &data));
+    SendMessageW(tray.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(tray.Added());
+    EXPECT_TRUE(Shell_NotifyIconW(NIM_MODIFY, &data));
 }
 
 class TrayWindow : public FormTest {

@@ -9,7 +9,6 @@ namespace zephrant::win32 {
 namespace {
 
 constexpr const wchar_t* kTrayWindowClass = L"ZephrantTrayWindow";
-constexpr UINT kIconId = 1;
 constexpr UINT_PTR kClickTimer = 1;
 
 ATOM RegisterTrayClass(HINSTANCE instance, WNDPROC proc) {

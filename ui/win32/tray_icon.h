@@ -21,6 +21,8 @@ class TTrayIcon {
     static constexpr UINT kCallbackMessage = WM_APP + 1;
     // The shell keeps at most this many characters of a tooltip.
     static constexpr std::size_t kHintMax = 127;
+    // The icon's id with the shell, under the icon's window.
+    static constexpr UINT kIconId = 1;
 
     // Adds the icon at once. The icon handle stays the caller's.
     TTrayIcon(HICON icon, const std::wstring& hint);
