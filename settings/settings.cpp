@@ -8,6 +8,7 @@
 #include "engine/countdown.h"
 #include "settings/quarn_ini_file.h"
 #include "support/platform.h"
+#include "support/private_profile.h"
 
 namespace zephrant {
 namespace {
@@ -72,6 +73,80 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     }
 }
 
+// Each key write replaces the file it writes on its own, so a save cut short
+// between two keys would leave old and new keys mixed. The keys therefore go
+// to a copy beside the file, which then takes the file's place in one rename.
+class SaveDraft {
+  public:
+    explicit SaveDraft(const std::string& path) : file_(path) {
+        std::error_code error;
+        if (std::filesystem::is_symlink(file_, error)) {
+            // Replace what the link points to and keep the link.
+            const std::filesystem::path resolved = std::filesystem::canonical(file_, error);
+            if (!error) {
+                file_ = resolved;
+            }
+        }
+        draft_ = file_;
+        draft_ += ".saving";
+        std::filesystem::remove(draft_, error);
+        if (std::filesystem::exists(file_, error) &&
+            !std::filesystem::copy_file(file_, draft_, error)) {
+            throw ProfileWriteError(path);
+        }
+        ini_.emplace(draft_.string());
+    }
+    ~SaveDraft() {
+        std::error_code ignored;
+        std::filesystem::remove(draft_, ignored);
+    }
+    SaveDraft(const SaveDraft&) = delete;
+    SaveDraft& operator=(const SaveDraft&) = delete;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+        ini_->WriteString(section, key, value);
+        ++written_;
+    }
+    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+        ini_->WriteInteger(section, key, value);
+        ++written_;
+    }
+    void WriteBool(std::string_view section, std::string_view key, bool value) {
+        ini_->WriteBool(section, key, value);
+        ++written_;
+    }
+    // Keys written so far; each write that went through is on disk.
+    int Written() const { return written_; }
+
+    bool Replace() {
+        std::error_code error;
+        std::filesystem::rename(draft_, file_, error);
+        return !error;
+    }
+
+  private:
+    std::filesystem::path file_;
+    std::filesystem::path draft_;
+    std::optional<TQuarnIniFile> ini_;
+    int written_ = 0;
+};
+
+void WriteKeys(const ISettingsView& view, const TMySimpleTimer& ticker, SaveDraft& ini) {
+    // A maximized window keeps the last normal placement in the file.
+    if (!view.Maximized()) {
+        ini.WriteInteger(kWindowState, "Left", view.Left());
+        ini.WriteInteger(kWindowState, "Top", view.Top());
+        ini.WriteInteger(kWindowState, "Width", view.Width());
+        ini.WriteInteger(kWindowState, "Height", view.Height());
+    }
+    ini.WriteBool(kWindowState, "Maximized", view.Maximized());
+    ini.WriteInteger(kUser, "spnTime", IntervalFieldValue(view.IntervalText()));
+    ini.WriteString(kUser, "edtPath", view.Target());
+    ini.WriteBool(kUser, "RunOnce", view.RunOnce());
+    ini.WriteBool(kUser, "MakeNoise", view.MakeNoise());
+    ini.WriteBool(kTimer, "Enabled", ticker.Enabled());
+}
+
 }  // namespace
 
 std::string SettingsFilePath() {
@@ -107,20 +182,19 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
 
 void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
                   const std::string& path) {
-    TQuarnIniFile ini(path);
-    // A maximized window keeps the last normal placement in the file.
-    if (!view.Maximized()) {
-        ini.WriteInteger(kWindowState, "Left", view.Left());
-        ini.WriteInteger(kWindowState, "Top", view.Top());
-        ini.WriteInteger(kWindowState, "Width", view.Width());
-        ini.WriteInteger(kWindowState, "Height", view.Height());
+    SaveDraft draft(path);
+    try {
+        WriteKeys(view, ticker, draft);
+    } catch (const ProfileWriteError&) {
+        // A refused write still saves the keys before it.
+        if (draft.Written() > 0) {
+            draft.Replace();
+        }
+        throw ProfileWriteError(path);
     }
-    ini.WriteBool(kWindowState, "Maximized", view.Maximized());
-    ini.WriteInteger(kUser, "spnTime", IntervalFieldValue(view.IntervalText()));
-    ini.WriteString(kUser, "edtPath", view.Target());
-    ini.WriteBool(kUser, "RunOnce", view.RunOnce());
-    ini.WriteBool(kUser, "MakeNoise", view.MakeNoise());
-    ini.WriteBool(kTimer, "Enabled", ticker.Enabled());
+    if (!draft.Replace()) {
+        throw ProfileWriteError(path);
+    }
 }
 
 void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker) {
