@@ -406,6 +406,13 @@ std::string_view LineEndingOf(const std::vector<Line>& lines) {
     return "\n";
 }
 
+// What ends the file's unterminated last line before a line is added after it.
+// A CR that line ends in belongs to its text; it would join a following LF as
+// a line end, so it gets a CR LF of its own.
+std::string_view LastLineEnd(const Line& line, std::string_view eol) {
+    return line.text.ends_with('\r') ? "\r\n" : eol;
+}
+
 // The file text with key set to value in section.
 std::string WithValue(const std::string& data, std::string_view section, std::string_view key,
                       std::string_view value) {
@@ -418,7 +425,7 @@ std::string WithValue(const std::string& data, std::string_view section, std::st
         std::string result = data;
         if (!lines.empty()) {
             if (lines.back().ending.empty()) {
-                result += eol;
+                result += LastLineEnd(lines.back(), eol);
             }
             if (!Trim(lines.back().text).empty()) {
                 result += eol;
@@ -445,7 +452,7 @@ std::string WithValue(const std::string& data, std::string_view section, std::st
     const std::size_t insertAt = line.start + line.text.size() + line.ending.size();
     std::string inserted;
     if (line.ending.empty()) {
-        inserted += eol;
+        inserted += LastLineEnd(line, eol);
     }
     inserted += entry + std::string(eol);
     return data.substr(0, insertAt) + inserted + data.substr(insertAt);
