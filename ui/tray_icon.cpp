@@ -21,6 +21,10 @@ TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend,
       backend_(std::move(backend)),
       clicks_(doubleClickMs),
       trayAvailable_(backend_->TrayAvailable()) {
+    // A click on the icon proves a tray is there, even before the next poll
+    // has seen it come; learn that first, or the click would minimize instead
+    // of hiding into the tray.
+    connect(backend_.get(), &ITrayBackend::Activated, this, &TTrayIcon::CheckTray);
     connect(backend_.get(), &ITrayBackend::Activated, &clicks_, &TTrayClicks::Activated);
     connect(&clicks_, &TTrayClicks::Click, this, &TTrayIcon::Click);
     connect(&clicks_, &TTrayClicks::DblClick, this, &TTrayIcon::DblClick);

@@ -311,15 +311,27 @@ class Session:
                        check=False)
         docked = {int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", panel_tree, re.M)}
         for window in self.xdo("search", "--pid", str(self.process.pid), check=False).split():
-            if int(window) in docked and self.mapped(window):
-                return window
+            try:
+                if int(window) in docked and self.mapped(window):
+                    return window
+            except Failure:
+                pass  # the icon is being docked anew as the tray appears
         return None
 
+    def tray_icon_centre(self):
+        """Where to click the icon; None while it is (re)docking."""
+        icon = self.tray_icon()
+        if icon is None:
+            return None
+        try:
+            info = self.info(icon)
+        except Failure:
+            return None  # the embedded window went away as it was read
+        return (int(info["Absolute upper-left X"]) + int(info["Width"]) // 2,
+                int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2)
+
     def click_tray(self, clicks):
-        icon = wait_for(self.tray_icon, 10, "the tray icon in trayer")
-        info = self.info(icon)
-        cx = int(info["Absolute upper-left X"]) + int(info["Width"]) // 2
-        cy = int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2
+        cx, cy = wait_for(self.tray_icon_centre, 10, "the tray icon in trayer")
         # One xdotool call keeps the move and the clicks in order; --sync would
         # wait forever when the pointer is already there.
         self.xdo("mousemove", str(cx), str(cy), "click", "--repeat", str(clicks), "--delay",
