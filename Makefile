@@ -26,6 +26,13 @@ test: build
 test-windows: deps
 	@bash scripts/test-windows.sh $(WIN_BUILD)
 
+# The Debian package, $(BUILD)/zephrant_VERSION_ARCH.deb, and the Windows
+# edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present.
+.PHONY: package
+package: build
+	cd $(BUILD) && cpack -G DEB
+	@bash packaging/package-windows.sh $(WIN_BUILD)
+
 run: build
 	@bash scripts/run.sh $(BUILD)/zephrant
 

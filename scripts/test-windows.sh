@@ -40,8 +40,10 @@ mkdir -p "$WINEPREFIX"
 display_file="$build/wine/display"
 
 xvfb_pid=
+wm_pid=
 cleanup() {
     wineserver -k 2>/dev/null || true
+    [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -62,6 +64,12 @@ for _ in $(seq 100); do
 done
 [ -s "$display_file" ] || { echo "Xvfb did not report its display" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$display_file")"
+
+# Without a window manager Wine waits two seconds on every hidden window.
+if command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+fi
 
 # One server for every Wine process of the run; made (or brought up to date)
 # before the first test so that no test pays for it.
