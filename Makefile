@@ -5,6 +5,10 @@ WIN_BUILD ?= $(BUILD)-win
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure build test test-windows run clean
+# Sanitizer, fuzzing and benchmark builds come from CMakePresets.json
+# (build-asan, build-fuzz, build-bench). `make fuzz` runs each fuzzer this long.
+FUZZ_SECONDS ?= 600
+.PHONY: test-asan test-fuzz fuzz bench
 
 all: build
 
@@ -22,9 +26,33 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j2
 	@bash scripts/test-windows.sh $(WIN_BUILD)
+	@$(MAKE) --no-print-directory test-asan test-fuzz
 
 test-windows: deps
 	@bash scripts/test-windows.sh $(WIN_BUILD)
+
+# Unit and widget tests under AddressSanitizer and UBSan; the stand-in sound
+# library is preloaded into a helper, which needs ASan's link-order check off.
+test-asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan
+	ctest --preset asan
+	ctest --preset asan-preload
+
+# Each fuzzer for 30 s, side by side.
+test-fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	FUZZ_SECONDS=30 ctest --preset fuzz
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz --timeout $$(( $(FUZZ_SECONDS) + 300 ))
+
+# Figures of the product against a bare Qt window; never part of `make test`.
+bench: deps
+	@bash bench/run.sh
 
 # The Debian package, $(BUILD)/zephrant_VERSION_ARCH.deb, and the Windows
 # edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present.
@@ -38,3 +66,4 @@ run: build
 
 clean:
 	rm -rf $(BUILD) $(WIN_BUILD)
+	rm -rf build-asan build-fuzz build-bench

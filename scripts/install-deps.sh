@@ -11,6 +11,8 @@ packages=(
     libpulse-dev libglib2.0-dev libxcb1-dev
     # the Windows edition: the cross compiler, and Wine to run its tests
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
+    # sanitizer and fuzzing builds (libFuzzer ships in clang's runtime package)
+    clang libclang-rt-14-dev
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
     # packages: the Debian package's library dependencies, the metainfo check
