@@ -104,8 +104,11 @@ TEST_F(TrayIconTest, TheIconStaysUntilTheComponentGoes) {
     icon->SetHint(QString(200, QLatin1Char('h')));
     EXPECT_EQ(tray->shows, 1);
     EXPECT_EQ(tray->toolTip.size(), 127);
+    // The component owns the fake, so the count must outlive it.
+    int hides = 0;
+    tray->outsideHides = &hides;
     icon.reset();
-    EXPECT_EQ(tray->hides, 1);
+    EXPECT_EQ(hides, 1);
 }
 
 TEST_F(TrayIconTest, HideAndShowGoThroughTheTray) {

@@ -28,7 +28,12 @@ class FakeTrayBackend final : public ITrayBackend {
         ++shows;
         log_.push_back("tray icon shown");
     }
-    void Hide() override { ++hides; }
+    void Hide() override {
+        ++hides;
+        if (outsideHides != nullptr) {
+            ++*outsideHides;
+        }
+    }
     bool TrayAvailable() const override { return available; }
 
     void Press(QSystemTrayIcon::ActivationReason reason) { emit Activated(reason); }
@@ -39,6 +44,8 @@ class FakeTrayBackend final : public ITrayBackend {
     QMenu* menu = nullptr;
     int shows = 0;
     int hides = 0;
+    // Counts hides also here, for checks after the fake's owner destroyed it.
+    int* outsideHides = nullptr;
 
   private:
     Log& log_;
