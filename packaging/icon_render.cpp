@@ -1,0 +1,47 @@
+// Build-time tool: renders the program's SVG icon into square PNGs for the
+// hicolor theme, with the same renderer the program draws its icon with.
+//
+//   zephrant_icon_render ICON.svg OUTPUT_FOLDER SIZE...
+// writes OUTPUT_FOLDER/SIZExSIZE/apps/zephrant.png for each size.
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QSvgRenderer>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s ICON.svg OUTPUT_FOLDER SIZE...\n", argv[0]);
+        return 2;
+    }
+    QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
+    if (!renderer.isValid()) {
+        std::fprintf(stderr, "%s: not a readable SVG file\n", argv[1]);
+        return 1;
+    }
+    const QDir output(QString::fromLocal8Bit(argv[2]));
+    for (int i = 3; i < argc; ++i) {
+        bool ok = false;
+        const int size = QString::fromLocal8Bit(argv[i]).toInt(&ok);
+        if (!ok || size <= 0 || size > 4096) {
+            std::fprintf(stderr, "%s: not an icon size\n", argv[i]);
+            return 2;
+        }
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&painter, QRectF(0, 0, size, size));
+        }
+        const QString folder = QStringLiteral("%1x%1/apps").arg(size);
+        const QString file = output.filePath(folder + QStringLiteral("/zephrant.png"));
+        if (!output.mkpath(folder) || !image.save(file, "PNG")) {
+            std::fprintf(stderr, "%s: cannot write\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes the Windows edition's portable zip (zephrant.exe, README.txt,
+# LICENSE.txt in one folder) with CPack in its cross build.
+#
+#   packaging/package-windows.sh [build folder]
+# The build folder defaults to build-win, the one `make test` cross-builds in;
+# it is configured here the same way when it does not exist yet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath -m "${1:-build-win}")
+
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+    ! command -v x86_64-w64-mingw32-windres >/dev/null; then
+    echo "Windows zip SKIPPED: no MinGW-w64 cross compiler (scripts/install-deps.sh installs it)"
+    exit 0
+fi
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF
+fi
+cmake --build "$build" --target zephrant
+
+cd "$build"
+rm -f zephrant-*-windows-x64.zip
+cpack -G ZIP
+zip=$(ls zephrant-*-windows-x64.zip)
+echo "Windows zip: $build/$zip"
+python3 -c 'import sys, zipfile; [print("   ", n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]' "$zip"

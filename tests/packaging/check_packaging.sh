@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Checks what `cmake --install` and the Debian package put on a system.
+#   check_packaging.sh BUILD_FOLDER APP_ID VERSION HOME_PAGE
+set -euo pipefail
+
+build=$1 id=$2 version=$3 home=$4
+
+# A build that compiled the test programs only (the sanitizer preset) has
+# nothing to install.
+if [ ! -x "$build/zephrant" ] || [ ! -f "$build/packaging/icons/16x16/apps/zephrant.png" ]; then
+    echo "SKIPPED: $build holds no built program and icons to install"
+    exit 77
+fi
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file readelf; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zephrant-packaging.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+sizes=(16 22 24 32 48 64 128 256)
+expected=(
+    bin/zephrant
+    "share/applications/$id.desktop"
+    "share/metainfo/$id.metainfo.xml"
+    share/icons/hicolor/scalable/apps/zephrant.svg
+    share/doc/zephrant/README.md
+    share/doc/zephrant/LICENSE
+)
+for size in "${sizes[@]}"; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/zephrant.png")
+done
+expected_list() { printf "$1%s\n" "${expected[@]}" | sort; }
+
+# Files and links under a root, relative to it.
+files_under() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
+
+# PNG width and height from the IHDR chunk.
+png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print("%dx%d" % struct.unpack(">II", d[16:24]))' "$1"; }
+
+# --- cmake --install into DESTDIR, with the prefix a package uses ------------
+root=$work/root
+env -u DESTDIR DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/install.log"
+if ! diff -u <(expected_list usr/) <(files_under "$root") >"$work/diff"; then
+    fail "installed files differ from the expected set:"
+    cat "$work/diff"
+fi
+usr=$root/usr
+[ -x "$usr/bin/zephrant" ] || fail "bin/zephrant is not executable"
+
+desktop=$usr/share/applications/$id.desktop
+metainfo=$usr/share/metainfo/$id.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher"
+appstreamcli validate --no-net --explain "$metainfo" || fail "appstreamcli rejects the metainfo"
+for line in Type=Application Name=Zephrant Exec=zephrant Icon=zephrant Categories=Utility\; \
+    Terminal=false; do
+    grep -qx "$line" "$desktop" || fail "launcher lacks $line"
+done
+grep -q '^Comment=.' "$desktop" || fail "launcher has no Comment"
+grep -q '^Keywords=.*;' "$desktop" || fail "launcher has no Keywords"
+for text in "<id>$id</id>" \
+    "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+    "<url type=\"homepage\">$home</url>" \
+    "<release version=\"$version\"" \
+    "<project_license>MIT</project_license>" \
+    "<content_rating type=\"oars-1.1\""; do
+    grep -qF "$text" "$metainfo" || fail "metainfo lacks $text"
+done
+for size in "${sizes[@]}"; do
+    png=$usr/share/icons/hicolor/${size}x${size}/apps/zephrant.png
+    [ -f "$png" ] && [ "$(png_size "$png")" = "${size}x${size}" ] ||
+        fail "icon ${size}x${size} is not a ${size}x${size} PNG"
+done
+
+# Another prefix, without DESTDIR, lands there.
+cmake --install "$build" --prefix "$work/opt" >/dev/null
+[ -x "$work/opt/bin/zephrant" ] && [ -f "$work/opt/share/metainfo/$id.metainfo.xml" ] ||
+    fail "--prefix is not honoured"
+
+# --- the Debian package -------------------------------------------------------
+if ! env -u DESTDIR cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" \
+    >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log"
+    fail "cpack could not build the Debian package"
+else
+    arch=$(dpkg --print-architecture)
+    deb=$work/deb/zephrant_${version}_${arch}.deb
+    [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$work/deb")"
+fi
+if [ -f "${deb:-}" ]; then
+    contents=$(dpkg-deb -c "$deb")
+    listed=$(awk '$1 !~ /^d/ {print $6}' <<<"$contents" | sed 's|^\./||' | sort)
+    if ! diff -u <(expected_list usr/) <(echo "$listed") >"$work/diff"; then
+        fail "the package's files differ from the expected set:"
+        cat "$work/diff"
+    fi
+    grep -q '^-rwxr-xr-x .* \./usr/bin/zephrant$' <<<"$contents" ||
+        fail "usr/bin/zephrant is not mode 755 in the package"
+    for field in Package=zephrant Version="$version" Section=utils Architecture="$arch"; do
+        [ "$(dpkg-deb -f "$deb" "${field%%=*}")" = "${field#*=}" ] || fail "package $field expected"
+    done
+    [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "package has no Maintainer"
+    [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "package has no Description"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
+    # Linked libraries, the SVG plugins the icons are drawn with, and the theme.
+    for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libpulse0 \
+        libglib2.0-0 libxcb1 hicolor-icon-theme; do
+        grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
+    done
+    # The stripped program still carries its version block.
+    dpkg-deb -x "$deb" "$work/unpacked"
+    [[ "$(readelf -S "$work/unpacked/usr/bin/zephrant")" == *".zephrant_version"* ]] ||
+        fail "the packaged program lost its version block"
+    [[ "$(file "$work/unpacked/usr/bin/zephrant")" == *", stripped"* ]] ||
+        fail "the packaged program is not stripped"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "packaging checks passed"
