@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cctype>
 
+#include "support/messages.h"
 #include "support/platform.h"
 #include "support/text.h"
 
@@ -12,7 +12,7 @@ namespace zephrant {
 namespace {
 
 QString Caption() {
-    return QString::fromStdString(ApplicationTitle(ProgramPath()));
+    return QString::fromStdString(ProgramTitle());
 }
 
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const std::string& text) {
@@ -25,23 +25,6 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const std::string& 
 }
 
 }  // namespace
-
-std::string ApplicationTitle(const std::string& programPath) {
-    std::string name = programPath.substr(programPath.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        name[i] = static_cast<char>(i == 0 ? std::toupper(c) : std::tolower(c));
-    }
-    return name;
-}
-
-std::string ErrorBoxText(const std::string& message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') {
-        return message + ".";
-    }
-    return message;
-}
 
 std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text) {
     if (text.empty()) {

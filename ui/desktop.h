@@ -30,14 +30,6 @@ class TQtDesktop final : public IDesktop {
     void Beep() override;
 };
 
-// The caption of every box: the executable's file name up to its first ".",
-// capitalised, with the letters after the first in lower case.
-std::string ApplicationTitle(const std::string& programPath);
-
-// An error message as the error box shows it: with a final "." when its last
-// character sorts after ".".
-std::string ErrorBoxText(const std::string& message);
-
 // The boxes themselves, not yet shown; null for an empty info text.
 std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text);
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message);

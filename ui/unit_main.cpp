@@ -20,6 +20,7 @@
 #include <exception>
 #include <utility>
 
+#include "support/messages.h"
 #include "support/platform.h"
 #include "ui/app_style.h"
 #include "ui/browse.h"
@@ -41,10 +42,6 @@ constexpr int kFirstStartBottomMargin = 30;
 constexpr qreal kFontPoints = 8;
 
 constexpr const char* kDesignTitle = "QuarnTimer";
-constexpr const char* kTrayHint = "QuarnTimer  [by QuarnDesign]";
-constexpr const char* kAboutText =
-    "Zephrant CRLF This incredibly small utility will start an application/alarm at every x "
-    "minutes. CRLF Version: ";
 
 enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
@@ -610,7 +607,7 @@ void TMainForm::btnAutoRunClick() {
 }
 
 void TMainForm::btnAboutClick() {
-    desktop_->ShowInfo(kAboutText + ProgramVersionShort());
+    desktop_->ShowInfo(AboutText());
     // A program ended while the box was up does not open anything.
     if (!closing_) {
         Guarded([this] { services_->OpenTarget(homePage_); });

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "engine/my_simple_timer.h"
+#include "support/messages.h"
 #include "support/platform.h"
 #include "ui/browse.h"
 #include "ui/default_target.h"
@@ -19,31 +20,13 @@
 namespace zephrant {
 namespace {
 
-TEST(ApplicationTitle, IsTheNameUpToItsFirstDotCapitalised) {
-    EXPECT_EQ(ApplicationTitle("/usr/local/bin/zephrant"), "Zephrant");
-    EXPECT_EQ(ApplicationTitle("/opt/x.y/ZEPHRANT.bin.old"), "Zephrant");
-    EXPECT_EQ(ApplicationTitle("/home/a b/my-Timer"), "My-timer");
-    EXPECT_EQ(ApplicationTitle("/tmp/.hidden"), "");
-}
-
-TEST(ErrorBoxText, AddsAFinalPeriodOnlyAfterCharactersThatSortAfterIt) {
-    EXPECT_EQ(ErrorBoxText("Unable to write to /a/settings.ini"),
-              "Unable to write to /a/settings.ini.");
-    EXPECT_EQ(ErrorBoxText("Unable to write to /a/b/"), "Unable to write to /a/b/.");
-    EXPECT_EQ(ErrorBoxText("Failed to set data for 'zephrant'"),
-              "Failed to set data for 'zephrant'");
-    EXPECT_EQ(ErrorBoxText("Done."), "Done.");
-    EXPECT_EQ(ErrorBoxText("Broken!"), "Broken!");
-    EXPECT_EQ(ErrorBoxText(""), "");
-}
-
 TEST(InfoBox, IsAPlainBoxWithOneButtonAndTheExpandedText) {
     EXPECT_EQ(MakeInfoBox(""), nullptr);
     const auto box = MakeInfoBox("Zephrant CRLF Line two. CRLF Version: 1.7.1");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
-    EXPECT_EQ(box->windowTitle().toStdString(), ApplicationTitle(ProgramPath()));
+    EXPECT_EQ(box->windowTitle().toStdString(), ProgramTitle());
     EXPECT_EQ(box->text(), "Zephrant \nLine two. \nVersion: 1.7.1");
     EXPECT_EQ(box->parent(), nullptr);  // centred on the screen
 }

@@ -1,6 +1,6 @@
 #include "ui/win32/application.h"
 
-#include "support/platform.h"
+#include "support/messages.h"
 #include "support/win32/wide_text.h"
 #include "ui/win32/main_form.h"
 #include "ui/win32/message_boxes.h"
@@ -13,7 +13,7 @@ constexpr const wchar_t* kApplicationWindowClass = L"ZephrantApplication";
 
 }  // namespace
 
-TApplication::TApplication() : title_(ApplicationTitle(ProgramPath())) {
+TApplication::TApplication() : title_(ProgramTitle()) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/messages.h"
 #include "support/platform.h"
-#include "support/version_text.h"
 #include "support/win32/wide_text.h"
 #include "ui/win32/browse_glyph.h"
 #include "ui/win32/dpi.h"
@@ -485,7 +485,7 @@ void TMainForm::btnAutoRunClick() {
 }
 
 void TMainForm::btnAboutClick() {
-    desktop_.ShowInfo(window_, std::string(kAboutText) + ProgramVersionShort());
+    desktop_.ShowInfo(window_, AboutText());
     services_.OpenTarget(kHomePage);
 }
 

@@ -26,11 +26,7 @@
 namespace zephrant::win32 {
 
 inline constexpr const char* kDesignCaption = "QuarnTimer";
-inline constexpr const char* kTrayHint = "QuarnTimer  [by QuarnDesign]";
 inline constexpr const char* kDefaultTarget = "calc.exe";
-inline constexpr const char* kAboutText =
-    "Zephrant CRLF This incredibly small utility will start an application/alarm at every x "
-    "minutes. CRLF Version: ";
 // The maker's web site, opened by About and Home; set by the build.
 inline constexpr const char* kHomePage = ZEPHRANT_HOME_PAGE;
 

@@ -6,17 +6,8 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 namespace zephrant::win32 {
-
-// The caption of both boxes: the executable's file name up to its first ".",
-// with every letter after the first in lower case.
-std::string ApplicationTitle(std::string_view executablePath);
-
-// An error message as the error box shows it: a final "." is added when the
-// last character sorts after ".".
-std::string ErrorBoxText(std::string message);
 
 // Shows ExpandCRLF(text) without an icon and with one OK button; an empty
 // text shows nothing.
