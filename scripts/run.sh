@@ -3,7 +3,7 @@
 set -euo pipefail
 exe=$1
 if [ ! -x "$exe" ]; then
-    echo "The window arrives with the Linux edition; this build has no $exe yet." >&2
+    echo "No program at $exe: the build did not make it." >&2
     exit 1
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
