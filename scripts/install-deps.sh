@@ -13,6 +13,8 @@ packages=(
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
     # sanitizer and fuzzing builds (libFuzzer ships in clang's runtime package)
     clang libclang-rt-14-dev
+    # the hostile-input checks watch the program's system calls
+    strace
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
     # packages: the Debian package's library dependencies, the metainfo check

@@ -172,20 +172,25 @@ class Install:
                                     start_new_session=True)
 
 
-def main_window(desktop, process, visible=True):
-    """The program's main window id (as text), or None while there is none."""
-    args = ["xdotool", "search", "--all", "--pid", str(process.pid)]
+def main_window(desktop, pid=None, visible=True):
+    """The main window id (as text) of the program with that process id, or of
+    any instance when pid is None; None while there is none."""
+    args = ["xdotool", "search", "--all"]
+    if pid is not None:
+        args += ["--pid", str(pid)]
     if visible:
         args.append("--onlyvisible")
     found = tool(*args, "--name", r"^\[Quarn Zephrant\]", env=desktop.env, check=False).split()
     return found[0] if found else None
 
 
-def wait_main_window(desktop, process, timeout=15):
+def wait_main_window(desktop, process, timeout=15, pid=None):
+    """Waits for the main window of process (whose program may run as pid, for
+    a process that is a wrapper such as strace)."""
     def found():
         if process.poll() is not None:
             raise Failure(f"zephrant exited early with {process.returncode}")
-        return main_window(desktop, process)
+        return main_window(desktop, pid or process.pid)
     return wait_for(found, timeout, "the main window")
 
 
