@@ -63,6 +63,9 @@ if ! id "$user" >/dev/null 2>&1; then
     made_user=1
 fi
 home=$(getent passwd "$user" | cut -d: -f6)
+# The session's runtime folder, as a login would make it.
+runtime=$work/runtime
+install -d -m 700 -o "$user" -g "$(id -g "$user")" "$runtime"
 rm -rf "$home/.config"
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
@@ -70,7 +73,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=":$(head -n1 "$work/display")"
 as_user() {
     runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
-        PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$display" LANG=C.UTF-8 "$@"
+        XDG_RUNTIME_DIR="$runtime" PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$display" \
+        LANG=C.UTF-8 "$@"
 }
 as_user openbox --sm-disable >/dev/null 2>&1 &
 for _ in $(seq 100); do
