@@ -59,6 +59,8 @@ int main(int argc, char* argv[]) {
     // The window often hides in the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
+    // Lets docks and Wayland compositors match the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZEPHRANT_APP_ID));
     TQuitSignals quitSignals;
 
     auto form = std::make_unique<TMainForm>(PlatformParts());
