@@ -51,8 +51,9 @@ fuzz: deps
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
 # Figures of the product against a bare Qt window; never part of `make test`.
+# BENCH_ARGS go to bench/bench.py, e.g. BENCH_ARGS="--runs 20 --idle-runs 5".
 bench: deps
-	@bash bench/run.sh
+	@bash bench/run.sh $(BENCH_ARGS)
 
 # The Debian package, $(BUILD)/zephrant_VERSION_ARCH.deb, and the Windows
 # edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present.

@@ -70,9 +70,9 @@ class Run:
         with open(self.install.settings, "wb") as f:
             f.write(data)
 
-    def settings_for_target(self, target, extra=b""):
+    def settings_for_target(self, target):
         self.write_settings(b"[User]\nspnTime=600\nedtPath=" + target +
-                            b"\nRunOnce=0\nMakeNoise=0\n" + extra + b"[Timer]\nEnabled=1\n")
+                            b"\nRunOnce=0\nMakeNoise=0\n[Timer]\nEnabled=1\n")
 
     def target_script(self, name):
         """An executable in the program's folder that logs each run."""

@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""Measures the product against the Qt floor and prints a table.
+
+Both programs run on one private Xvfb display with openbox and a tray
+(trayer), each from a folder of its own with a fixed settings.ini for the
+product (interval one hour, running). bench/tools/xwatch starts a program
+and time-stamps X events: the MapNotify of its main window (start-up) and
+each change of the window's title (ticks). All times are CLOCK_MONOTONIC.
+
+  bench.py --zephrant EXE --floor EXE --tools DIR [--runs N] [--idle-runs N]
+           [--time-ups N] [--windows-exe EXE] [--markdown FILE]
+
+1. Start-up: from the fork to the main window's MapNotify; alternating A B,
+   --runs each after one warm-up run each; medians and the ratio.
+2. Memory: peak resident set (VmHWM) one second after start-up, same runs.
+3. Idle cost: both running side by side for 60 s (--idle-runs times): CPU
+   time from /proc/PID/task/*/schedstat (nanoseconds), context switches
+   (voluntary + involuntary) from /proc/PID/task/*/status, summed over
+   threads.
+4. Tick accuracy: wall-clock length of 60 ticks, from the first title change
+   of the 60 s to the 60th after it.
+5. Time-ups: the product at interval 3 with bench/tools/stamp as its target
+   (make noise off) until --time-ups time-ups: latency from the tick that
+   used up the interval (the previous title change plus one tick period) to
+   the stamp the target took on starting; peak and current resident memory
+   after start-up and after the time-ups.
+6. The size of the Windows edition's zephrant.exe, when given.
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "reliability"))
+import xsession  # noqa: E402
+
+SETTINGS = (b"[WindowState]\nMaximized=0\n[User]\nspnTime=3600\nedtPath=/bin/true\n"
+            b"RunOnce=0\nMakeNoise=0\n[Timer]\nEnabled=1\n")
+
+
+class Watched:
+    """A program started through xwatch, with its events as they arrive."""
+
+    def __init__(self, tools, prefix, install, env, arguments=()):
+        self.lines = []
+        self.changed = threading.Condition()
+        self.watch = subprocess.Popen([os.path.join(tools, "xwatch"), prefix, install.exe,
+                                       *arguments],
+                                      stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, env=env, cwd=install.root,
+                                      text=True, start_new_session=True)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.start_ns = int(self.wait_line("start")[1])
+        self.pid = int(self.wait_line("pid")[1])
+
+    def _read(self):
+        for line in self.watch.stdout:
+            with self.changed:
+                self.lines.append(line.rstrip("\n").split(" ", 2))
+                self.changed.notify_all()
+        with self.changed:
+            self.lines.append(["eof"])
+            self.changed.notify_all()
+
+    def wait_line(self, kind, timeout=20):
+        deadline = time.monotonic() + timeout
+        with self.changed:
+            while True:
+                for fields in self.lines:
+                    if fields[0] == kind:
+                        return fields
+                    if fields[0] in ("eof", "exit") and kind not in ("eof", "exit"):
+                        raise xsession.Failure(f"the program ended before {kind}: {self.lines}")
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    raise xsession.Failure(f"no {kind} within {timeout} s")
+                self.changed.wait(left)
+
+    def mapped_ns(self):
+        return int(self.wait_line("mapped")[1])
+
+    def titles(self):
+        with self.changed:
+            return [(int(f[1]), f[2] if len(f) > 2 else "") for f in self.lines
+                    if f[0] == "title"]
+
+    def stop(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.watch.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            os.kill(self.pid, signal.SIGKILL)
+            self.watch.wait()
+
+
+def status_fields(pid, names):
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in names:
+                values[key] = int(rest.split()[0])
+    return values
+
+
+def memory_kib(pid):
+    return status_fields(pid, {"VmHWM", "VmRSS"})
+
+
+def activity(pid):
+    """CPU nanoseconds and context switches, summed over the threads."""
+    cpu = switches = wakeups_main = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                cpu += int(f.read().split()[0])
+            fields = status_fields(f"{pid}/task/{task}",
+                                   {"voluntary_ctxt_switches", "nonvoluntary_ctxt_switches"})
+        except FileNotFoundError:
+            continue  # a thread that just ended
+        count = sum(fields.values())
+        switches += count
+        if int(task) == pid:
+            wakeups_main = count
+    return cpu, switches, wakeups_main
+
+
+class Bench:
+    def __init__(self, args, desktop, root):
+        self.args = args
+        self.desktop = desktop
+        self.root = root
+        self.count = 0
+        self.extra_libraries = extra_libraries(args.zephrant, args.floor)
+
+    def install(self, which):
+        """A fresh folder with the program (and the product's settings)."""
+        self.count += 1
+        exe = self.args.zephrant if which == "zephrant" else self.args.floor
+        install = xsession.Install(exe, os.path.join(self.root, f"{self.count} {which}"),
+                                   name=which)
+        if which == "zephrant":
+            with open(install.settings, "wb") as f:
+                f.write(SETTINGS)
+        return install
+
+    def start(self, which, extra_env=None):
+        install = self.install(which)
+        env = install.environment(self.desktop)
+        env.update(extra_env or {})
+        if which == "floor+libs":
+            env["LD_PRELOAD"] = " ".join(self.extra_libraries)
+        arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"]}.get(which, [])
+        prefix = "[Quarn Zephrant]" if which == "zephrant" else "Floor"
+        return Watched(self.args.tools, prefix, install, env, arguments), install
+
+    def startup_runs(self):
+        order = ["zephrant", "floor", "floor+text", "floor+libs"]
+        results = {which: [] for which in order}
+        for run in range(self.args.runs + 1):
+            for which in order:
+                watched, _ = self.start(which)
+                try:
+                    startup = (watched.mapped_ns() - watched.start_ns) / 1e6
+                    time.sleep(1.0)
+                    memory = memory_kib(watched.pid)
+                finally:
+                    watched.stop()
+                if run > 0:  # the first round warms the caches
+                    results[which].append((startup, memory["VmHWM"], memory["VmRSS"]))
+            print(f"  start-up round {run}/{self.args.runs}", file=sys.stderr, flush=True)
+        return results
+
+    def idle_runs(self):
+        """Both programs side by side; the product in the tray, where it
+        spends its day (Execute now on /bin/true sends it there)."""
+        results = {"zephrant": [], "floor": [], "floor+tick": []}
+        ticks = {"zephrant": [], "floor+tick": []}
+        for run in range(self.args.idle_runs):
+            running = {}
+            for which in ("floor", "floor+tick"):
+                running[which] = self.start(which)[0]
+                running[which].mapped_ns()
+            running["zephrant"] = self.start("zephrant")[0]
+            try:
+                window = str(int(running["zephrant"].wait_line("mapped")[2]))
+                to_tray(self.desktop, window)
+                time.sleep(2.0)
+                before = {w: activity(r.pid) for w, r in running.items()}
+                began = time.monotonic_ns()
+                # A little over a minute, so that 61 title changes fall in it.
+                time.sleep(62.0)
+                after = {w: activity(r.pid) for w, r in running.items()}
+                ended = time.monotonic_ns()
+                minutes = (ended - began) / 60e9
+                for which in running:
+                    cpu = after[which][0] - before[which][0]
+                    switches = (after[which][1] - before[which][1]) / minutes
+                    main_switches = (after[which][2] - before[which][2]) / minutes
+                    results[which].append((cpu / (ended - began) * 100, switches, main_switches))
+                for which in ticks:
+                    changes = [t for t, _ in running[which].titles() if began <= t <= ended]
+                    if len(changes) >= 61:
+                        ticks[which].append((changes[60] - changes[0]) / 1e6)
+            finally:
+                for watched in running.values():
+                    watched.stop()
+            print(f"  idle run {run + 1}/{self.args.idle_runs}", file=sys.stderr, flush=True)
+        return results, ticks
+
+    def time_up_run(self):
+        stamps = os.path.join(self.root, "stamps")
+        install = self.install("zephrant")
+        with open(install.settings, "wb") as f:
+            f.write(SETTINGS.replace(b"spnTime=3600", b"spnTime=3").replace(
+                b"edtPath=/bin/true", b"edtPath=" + os.path.join(self.args.tools, "stamp").encode()))
+        env = install.environment(self.desktop)
+        env["ZEPHRANT_BENCH_STAMP"] = stamps
+        watched = Watched(self.args.tools, "[Quarn Zephrant]", install, env)
+        try:
+            watched.mapped_ns()
+            time.sleep(1.0)
+            early = memory_kib(watched.pid)
+            deadline = time.monotonic() + 3 * self.args.time_ups + 30
+            warm = None
+            while len(read_stamps(stamps)) < self.args.time_ups:
+                if warm is None and len(read_stamps(stamps)) >= 10:
+                    time.sleep(0.5)
+                    warm = memory_kib(watched.pid)
+                if time.monotonic() > deadline:
+                    raise xsession.Failure(f"only {len(read_stamps(stamps))} time-ups")
+                time.sleep(0.5)
+            time.sleep(0.5)
+            late = memory_kib(watched.pid)
+            titles = watched.titles()
+        finally:
+            watched.stop()
+        return early, warm, late, latencies(titles, read_stamps(stamps)[:self.args.time_ups])
+
+
+def to_tray(desktop, window):
+    """Enter on "Execute now" (focused when the window opens) sends the window
+    to the tray."""
+    xsession.tool("xdotool", "windowactivate", "--sync", window, env=desktop.env)
+    xsession.wait_for(lambda: xsession.tool("xdotool", "getactivewindow", env=desktop.env,
+                                            check=False).strip() == window, 5, "the focus")
+    xsession.tool("xdotool", "key", "Return", env=desktop.env)
+    xsession.wait_for(lambda: "IsUnMapped" in xsession.tool("xwininfo", "-id", window,
+                                                            env=desktop.env, check=False),
+                      5, "the window to go to the tray")
+
+
+def extra_libraries(product, floor):
+    """Shared libraries the product loads that the floor does not."""
+    def libraries(exe):
+        out = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout
+        return {line.split("=>")[1].split()[0]: line.split()[0] for line in out.splitlines()
+                if "=>" in line and "/" in line.split("=>")[1]}
+    floor_names = set(libraries(floor).values())
+    return sorted(path for path, name in libraries(product).items() if name not in floor_names)
+
+
+def read_stamps(path):
+    try:
+        with open(path) as f:
+            return [int(line) for line in f if line.strip()]
+    except FileNotFoundError:
+        return []
+
+
+def latencies(titles, stamps):
+    """For each stamp, the time since the tick that used up the interval: the
+    title change before the time-up (showing 1 s left) plus one tick period."""
+    period = statistics.median(b - a for (a, _), (b, _) in zip(titles, titles[1:])
+                               if 0.5e9 < b - a < 1.5e9)
+    before = [t for t, text in titles if text.endswith("0d:0h:0m:1s")]
+    result = []
+    for stamp in stamps:
+        earlier = [t for t in before if t < stamp]
+        if earlier:
+            result.append((stamp - (earlier[-1] + period)) / 1e6)
+    return result
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def table(args, startup, idle, ticks, time_ups, exe_size):
+    z, f = startup["zephrant"], startup["floor"]
+    rows = []
+
+    def row(name, zv, fv, unit, goal, met):
+        ratio = f"{zv / fv:.2f}" if fv else "–"
+        rows.append(f"| {name} | {fmt(zv)} {unit} | {fmt(fv)} {unit} | {ratio} | {goal} | "
+                    f"{'yes' if met else 'no'} |")
+
+    diagnostics = [("floor+text", "… the floor with one line of text (fonts set up)"),
+                   ("floor+libs", "… the floor with the product's extra libraries preloaded")]
+    start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
+    row("Start-up to main window mapped", start_z, start_f, "ms", "≤ 1.15 × floor",
+        start_z <= 1.15 * start_f)
+    for which, name in diagnostics:
+        rows.append(f"| {name} | – | {fmt(median([s for s, _, _ in startup[which]]))} ms | – | "
+                    f"(diagnostic) | – |")
+    hwm_z, hwm_f = median([h for _, h, _ in z]) / 1024, median([h for _, h, _ in f]) / 1024
+    row("Peak RSS after start-up", hwm_z, hwm_f, "MiB", "≤ 1.10 × floor", hwm_z <= 1.10 * hwm_f)
+    for which, name in diagnostics:
+        rows.append(f"| {name} | – | {fmt(median([h for _, h, _ in startup[which]]) / 1024)} "
+                    f"MiB | – | (diagnostic) | – |")
+    if idle:
+        iz, i_f = idle["zephrant"], idle["floor"]
+        cpu_z, cpu_f = median([c for c, _, _ in iz]), median([c for c, _, _ in i_f])
+        row("Idle CPU, countdown running, window in the tray", cpu_z, cpu_f, "% of a core",
+            "< 0.05 %", cpu_z < 0.05)
+        sw_z, sw_f = median([s for _, s, _ in iz]), median([s for _, s, _ in i_f])
+        row("Context switches per minute, all threads", sw_z, sw_f, "", "60 (one per tick)",
+            sw_z <= 63)
+        main_z, main_f = median([m for _, _, m in iz]), median([m for _, _, m in i_f])
+        row("Context switches per minute, main thread", main_z, main_f, "",
+            "60 (one per tick)", main_z <= 63)
+        it = idle["floor+tick"]
+        rows.append(f"| … the floor, hidden, setting its title every second: CPU, switches per "
+                    f"minute (all threads, main thread) | – | "
+                    f"{median([c for c, _, _ in it]):.3f} %, {median([s for _, s, _ in it]):.0f}, "
+                    f"{median([m for _, _, m in it]):.0f} | – | (diagnostic) | – |")
+    if ticks and ticks["zephrant"]:
+        def spread(values):
+            errors = [t - 60000 for t in values]
+            worst = max(errors, key=abs)
+            return f"median {median(errors):+.2f} ms, worst {worst:+.2f} ms", worst
+        text, worst = spread(ticks["zephrant"])
+        rows.append(f"| Length of 60 ticks − 60 s | {text} | – | – | within ±2 ms | "
+                    f"{'yes' if abs(worst) <= 2 else 'no'} |")
+        if ticks["floor+tick"]:
+            rows.append(f"| … the floor's one-second title timer, measured alike | – | "
+                        f"{spread(ticks['floor+tick'])[0]} | – | (diagnostic) | – |")
+    if time_ups:
+        early, warm, late, lat = time_ups
+        rows.append(f"| Time-up latency, tick to target running ({len(lat)} time-ups) | median "
+                    f"{median(lat):.2f} ms, 90th pct {quantile(lat, 0.9):.2f} ms, max "
+                    f"{max(lat):.2f} ms | – | – | median < 10 ms | "
+                    f"{'yes' if median(lat) < 10 else 'no'} |")
+        steps = [early] + ([warm] if warm else []) + [late]
+        names = "start-up → 10 → " if warm else "start-up → "
+        base = warm or early
+        rows.append(f"| Peak RSS after {names}{args.time_ups} time-ups | "
+                    + " → ".join(f"{m['VmHWM'] / 1024:.2f}" for m in steps)
+                    + " MiB (current " + " → ".join(f"{m['VmRSS'] / 1024:.2f}" for m in steps)
+                    + f" MiB) | – | – | no growth | "
+                    f"{'yes' if late['VmHWM'] <= base['VmHWM'] else 'no'} |")
+    if exe_size is not None:
+        rows.append(f"| Windows zephrant.exe (static, stripped) | {exe_size / 1024:.0f} KiB | – | "
+                    f"– | – | – |")
+    header = ["| Measure | Zephrant | Qt floor | Ratio | Goal | Met |",
+              "|---|---|---|---|---|---|"]
+    return "\n".join(header + rows)
+
+
+def fmt(value):
+    return f"{value:.3f}" if abs(value) < 10 else f"{value:.1f}"
+
+
+def quantile(values, q):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
+def machine():
+    model = "unknown CPU"
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        total = int(f.readline().split()[1]) // 1024
+    qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
+    return (f"{model}, {os.cpu_count()} cores, {total} MiB RAM; {platform.system()} "
+            f"{platform.release()}; Qt {qt.strip() or '?'}; Xvfb with openbox and trayer")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--zephrant", required=True)
+    parser.add_argument("--floor", required=True)
+    parser.add_argument("--tools", required=True, help="folder with xwatch and stamp")
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--idle-runs", type=int, default=15)
+    parser.add_argument("--time-ups", type=int, default=100)
+    parser.add_argument("--windows-exe")
+    parser.add_argument("--markdown", help="also write the table and raw figures here")
+    args = parser.parse_args()
+    args.zephrant, args.floor, args.tools = (os.path.abspath(p) for p in
+                                             (args.zephrant, args.floor, args.tools))
+
+    root = tempfile.mkdtemp(prefix="zephrant-bench-")
+    began = datetime.datetime.now().astimezone()
+    with xsession.Desktop(root, tray=True) as desktop:
+        bench = Bench(args, desktop, root)
+        print("start-up and memory ...", file=sys.stderr, flush=True)
+        startup = bench.startup_runs()
+        idle, ticks = ({}, {})
+        if args.idle_runs > 0:
+            print("idle cost and ticks ...", file=sys.stderr, flush=True)
+            idle, ticks = bench.idle_runs()
+        time_ups = None
+        if args.time_ups > 0:
+            print(f"{args.time_ups} time-ups ...", file=sys.stderr, flush=True)
+            time_ups = bench.time_up_run()
+    exe_size = (os.path.getsize(args.windows_exe)
+                if args.windows_exe and os.path.exists(args.windows_exe) else None)
+
+    text = table(args, startup, idle, ticks, time_ups, exe_size)
+    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}.\n"
+               f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
+               f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n")
+    raw = ["", "Raw figures:"]
+    for which, runs in startup.items():
+        raw.append(f"start-up ms ({which}): " + ", ".join(f"{s:.1f}" for s, _, _ in runs))
+        raw.append(f"peak RSS KiB ({which}): " + ", ".join(str(h) for _, h, _ in runs))
+    raw.append("libraries preloaded into the floor: " + " ".join(bench.extra_libraries))
+    if idle:
+        for which in idle:
+            raw.append(f"idle (cpu %, switches/min, main-thread switches/min) ({which}): " +
+                       "; ".join(f"{c:.4f}, {s:.0f}, {m:.0f}" for c, s, m in idle[which]))
+    for which, values in ticks.items():
+        raw.append(f"60 ticks, ms ({which}): " + ", ".join(f"{t:.2f}" for t in values))
+    if time_ups:
+        raw.append("time-up latencies, ms: " + ", ".join(f"{v:.2f}" for v in time_ups[3]))
+    print(heading)
+    print(text)
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write(heading + "\n" + text + "\n" + "\n".join(raw) + "\n")
+    import shutil
+    shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

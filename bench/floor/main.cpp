@@ -1,0 +1,45 @@
+// The floor for the benchmarks: the least a Qt 6 Widgets program does to show
+// one small window, the size of the product's, and wait. Options add one cost
+// of the product at a time, for diagnostics (none of them is the floor):
+//   --text  one line of text in the window, so fonts are set up
+//   --tick  a precise one-second timer that sets the window title, as a
+//           countdown does
+//   --hide  the window hides half a second after it first shows, as the
+//           product goes to the tray
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    bool text = false;
+    bool tick = false;
+    bool hide = false;
+    for (int i = 1; i < argc; ++i) {
+        text = text || std::strcmp(argv[i], "--text") == 0;
+        tick = tick || std::strcmp(argv[i], "--tick") == 0;
+        hide = hide || std::strcmp(argv[i], "--hide") == 0;
+    }
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Floor"));
+    window.resize(384, 133);
+    if (text) {
+        new QLabel(QStringLiteral("Countdown in: 0d:1h:0m:0s"), &window);
+    }
+    QTimer ticker;
+    int ticks = 0;
+    if (tick) {
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { window.setWindowTitle(QStringLiteral("Floor %1").arg(++ticks)); });
+        ticker.start(1000);
+    }
+    window.show();
+    if (hide) {
+        QTimer::singleShot(500, &window, &QWidget::hide);
+    }
+    return QApplication::exec();
+}
