@@ -50,6 +50,14 @@ fuzz: deps
 	cmake --build --preset fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz --timeout $$(( $(FUZZ_SECONDS) + 300 ))
 
+# Figures of the core's hot paths (Google Benchmark), in a Release build.
+.PHONY: bench-core
+bench-core: deps
+	cmake -S . -B build-bench/core -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	    -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_BENCH=ON >/dev/null
+	cmake --build build-bench/core --target settings_save_bench
+	build-bench/core/bench/core/settings_save_bench
+
 # Figures of the product against a bare Qt window; never part of `make test`.
 # BENCH_ARGS go to bench/bench.py, e.g. BENCH_ARGS="--runs 20 --idle-runs 5".
 bench: deps
