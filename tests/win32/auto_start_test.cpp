@@ -68,7 +68,7 @@ class AutoStartTest : public ::testing::Test {
         DeleteRunValue(L"");
         DeleteRunValue(win32::Widen(NameOfSelf()));
     }
-    static std::string NameOfSelf() { return "win32_tests"; }
+    static std::string NameOfSelf() { return "win32_registry_tests"; }
 };
 
 TEST_F(AutoStartTest, WritesTheQuotedPathAsTextWithItsZero) {
