@@ -238,6 +238,24 @@ def snapshot(root):
 STRACE_LINE = re.compile(r"^(\d+) +(\w+)\((.*)\) += (-?\d+|\?)")
 
 
+UNFINISHED = re.compile(r"^(\d+) +(.*) <unfinished \.\.\.>$")
+RESUMED = re.compile(r"^(\d+) +<\.\.\. \w+ resumed>(.*)$")
+
+
+def join_resumed(lines):
+    """Whole calls: strace -f splits a call that another process interrupts
+    into an "<unfinished ...>" line and a "<... resumed>" line."""
+    pending = {}
+    for line in lines:
+        line = line.rstrip("\n")
+        if match := UNFINISHED.match(line):
+            pending[match[1]] = match[2]
+        elif (match := RESUMED.match(line)) and match[1] in pending:
+            yield f"{match[1]} {pending.pop(match[1])}{match[2]}"
+        else:
+            yield line
+
+
 def parse_trace(trace, main_pid, first_cwd):
     """Execs and writes of the program's own processes: the main process and
     any fork of it until that fork runs another program."""
@@ -245,7 +263,7 @@ def parse_trace(trace, main_pid, first_cwd):
     execs, writes = [], []
     cwd = {main_pid: first_cwd}
     with open(trace, errors="replace") as f:
-        for line in f:
+        for line in join_resumed(f):
             match = STRACE_LINE.match(line)
             if not match:
                 continue
