@@ -261,6 +261,7 @@ def parse_trace(trace, main_pid, first_cwd):
     any fork of it until that fork runs another program."""
     ours = {main_pid}
     execs, writes = [], []
+    exec_of = {}
     cwd = {main_pid: first_cwd}
     with open(trace, errors="replace") as f:
         for line in join_resumed(f):
@@ -268,18 +269,25 @@ def parse_trace(trace, main_pid, first_cwd):
             if not match:
                 continue
             pid, call, args, result = int(match[1]), match[2], match[3], match[4]
-            if pid not in ours:
-                continue
-            if call in ("clone", "clone3", "fork", "vfork") and result.isdigit():
-                ours.add(int(result))
-                cwd[int(result)] = cwd.get(pid)
-                continue
             strings = re.findall(r'"((?:[^"\\]|\\.)*)"', args)
             paths = [decode(s) for s in strings]
             if call == "execve":
+                # A child's exec may be printed before the fork that made it.
                 if result == "0" and pid != main_pid:
-                    execs.append((pid, absolute(paths[0], cwd.get(pid)), paths[1:]))
-                    ours.discard(pid)
+                    exec_of[pid] = (pid, absolute(paths[0], cwd.get(pid)), paths[1:])
+                    if pid in ours:
+                        execs.append(exec_of[pid])
+                        ours.discard(pid)
+                continue
+            if pid not in ours:
+                continue
+            if call in ("clone", "clone3", "fork", "vfork") and result.isdigit():
+                child = int(result)
+                if child in exec_of:
+                    execs.append(exec_of[child])
+                else:
+                    ours.add(child)
+                    cwd[child] = cwd.get(pid)
                 continue
             if call == "chdir" and result == "0":
                 cwd[pid] = paths[0]
