@@ -2,11 +2,19 @@
 
 #include <QMenu>
 
+#include "ui/x11_tray_watch.h"
+
 namespace zephrant {
 
-TQtTrayBackend::TQtTrayBackend(QObject* parent) : ITrayBackend(parent) {
+TQtTrayBackend::TQtTrayBackend(QObject* parent)
+    : ITrayBackend(parent), watch_(TX11TrayWatch::Create()) {
     connect(&icon_, &QSystemTrayIcon::activated, this, &ITrayBackend::Activated);
+    if (watch_) {
+        connect(watch_.get(), &TX11TrayWatch::Changed, this, &ITrayBackend::TrayChanged);
+    }
 }
+
+TQtTrayBackend::~TQtTrayBackend() = default;
 
 void TQtTrayBackend::SetIcon(const QIcon& icon) {
     icon_.setIcon(icon);
@@ -25,6 +33,11 @@ void TQtTrayBackend::Hide() {
 }
 bool TQtTrayBackend::TrayAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+// Only an X11 tray that is there now is watched: a tray reached over D-Bus,
+// or none at all, is still looked for now and then.
+bool TQtTrayBackend::TrayWatched() const {
+    return watch_ && watch_->HasOwner();
 }
 
 }  // namespace zephrant

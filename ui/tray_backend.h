@@ -13,6 +13,8 @@ class QMenu;
 
 namespace zephrant {
 
+class TX11TrayWatch;
+
 class ITrayBackend : public QObject {
     Q_OBJECT
   public:
@@ -26,15 +28,21 @@ class ITrayBackend : public QObject {
     virtual void Hide() = 0;
     // Whether a notification area is there to hold the icon now.
     virtual bool TrayAvailable() const = 0;
+    // True while TrayChanged will report that tray going away, so that
+    // nobody needs to poll TrayAvailable.
+    virtual bool TrayWatched() const { return false; }
 
   signals:
     void Activated(QSystemTrayIcon::ActivationReason reason);
+    // A notification area came or went; TrayAvailable tells which.
+    void TrayChanged();
 };
 
 class TQtTrayBackend final : public ITrayBackend {
     Q_OBJECT
   public:
     explicit TQtTrayBackend(QObject* parent = nullptr);
+    ~TQtTrayBackend() override;
 
     void SetIcon(const QIcon& icon) override;
     void SetToolTip(const QString& text) override;
@@ -42,9 +50,11 @@ class TQtTrayBackend final : public ITrayBackend {
     void Show() override;
     void Hide() override;
     bool TrayAvailable() const override;
+    bool TrayWatched() const override;
 
   private:
     QSystemTrayIcon icon_;
+    std::unique_ptr<TX11TrayWatch> watch_;
 };
 
 }  // namespace zephrant

@@ -11,6 +11,7 @@ namespace zephrant {
 namespace {
 // How often to look for a tray that came late or went away.
 constexpr int kTrayPollMs = 2000;
+constexpr int kTrayRecheckMs = 500;
 constexpr qsizetype kHintMax = 127;
 }  // namespace
 
@@ -28,8 +29,13 @@ TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend,
     connect(backend_.get(), &ITrayBackend::Activated, &clicks_, &TTrayClicks::Activated);
     connect(&clicks_, &TTrayClicks::Click, this, &TTrayIcon::Click);
     connect(&clicks_, &TTrayClicks::DblClick, this, &TTrayIcon::DblClick);
+    connect(backend_.get(), &ITrayBackend::TrayChanged, this, [this] {
+        CheckTray();
+        // The toolkit may learn of the change a moment after we do.
+        QTimer::singleShot(kTrayRecheckMs, this, &TTrayIcon::CheckTray);
+    });
     connect(&poll_, &QTimer::timeout, this, &TTrayIcon::CheckTray);
-    poll_.start(kTrayPollMs);
+    UpdatePolling();
     window_.installEventFilter(this);
 }
 
@@ -91,9 +97,22 @@ void TTrayIcon::MinimizeApplication() {
 
 void TTrayIcon::CheckTray() {
     const bool available = backend_->TrayAvailable();
-    if (available == trayAvailable_) {
-        return;
+    if (available != trayAvailable_) {
+        TrayCameOrWent(available);
     }
+    UpdatePolling();
+}
+
+void TTrayIcon::UpdatePolling() {
+    // A tray that tells us when it goes needs no wake-ups to look for it.
+    if (backend_->TrayWatched()) {
+        poll_.stop();
+    } else if (!poll_.isActive()) {
+        poll_.start(kTrayPollMs);
+    }
+}
+
+void TTrayIcon::TrayCameOrWent(bool available) {
     trayAvailable_ = available;
     if (available) {
         // Dock the icon in the new tray; a window minimized for want of a

@@ -43,8 +43,10 @@ class TTrayIcon final : public QObject {
     void MinimizeApplication();
 
     bool TrayAvailable() const { return trayAvailable_; }
-    // Looks whether a tray came or went; a slow timer calls it.
+    // Looks whether a tray came or went: when the backend reports a change,
+    // or from a slow timer while it cannot.
     void CheckTray();
+    bool Polling() const { return poll_.isActive(); }
 
     ITrayBackend& Backend() { return *backend_; }
 
@@ -56,6 +58,9 @@ class TTrayIcon final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void UpdatePolling();
+    void TrayCameOrWent(bool available);
+
     QWidget& window_;
     std::unique_ptr<ITrayBackend> backend_;
     TTrayClicks clicks_;

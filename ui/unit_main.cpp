@@ -104,7 +104,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::CreateDesign() {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QString::fromLatin1(kDesignTitle));
+    SetCaption(kDesignTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
     // System menu and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -304,7 +304,13 @@ void TMainForm::SetStatusText(const std::string& text) {
 }
 
 void TMainForm::SetCaption(const std::string& text) {
-    setWindowTitle(QString::fromStdString(text));
+    caption_ = QString::fromStdString(text);
+    // Nobody sees the title of a window hidden in the tray, and every change
+    // would still cost X11 property traffic and wake-ups each second; the
+    // latest title goes with the window when it shows again.
+    if (isVisible() || windowHandle() == nullptr) {
+        setWindowTitle(caption_);
+    }
 }
 
 void TMainForm::SetIntervalColour(TColor colour) {
@@ -450,6 +456,8 @@ void TMainForm::LearnFrame() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
+    // Before mapping, so that the window appears with the current title.
+    setWindowTitle(caption_);
     QWidget::showEvent(event);
     // The window manager frames the window some moments after it is mapped.
     for (int delay : {0, 50, 150, 400, 1000}) {

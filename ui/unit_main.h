@@ -7,6 +7,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -174,6 +175,8 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     };
     std::vector<Anchored> anchored_;
     QLabel* statText_ = nullptr;
+    // The latest title; a window hidden in the tray gets it when it shows.
+    QString caption_;
     // The frame the window manager puts around the client area.
     QMargins frame_;
     bool frameLearnt_ = false;

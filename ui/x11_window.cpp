@@ -13,22 +13,19 @@
 #include <thread>
 #include <vector>
 
+#include "ui/xcb_reply.h"
+
 namespace zephrant {
-namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* Connection() {
+xcb_connection_t* X11Connection() {
     if (qGuiApp == nullptr) {
         return nullptr;
     }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
 }
+
+namespace {
 
 xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
     const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
@@ -81,11 +78,11 @@ SkipAtoms InternSkipAtoms(xcb_connection_t* c) {
 }  // namespace
 
 bool OnX11() {
-    return Connection() != nullptr;
+    return X11Connection() != nullptr;
 }
 
 void SetSkipTaskbar(QWidget& window, bool skip, bool beforeMap) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
         return;  // a window not made yet gets the hints when it is shown
     }
@@ -118,7 +115,7 @@ void SetSkipTaskbar(QWidget& window, bool skip, bool beforeMap) {
 }
 
 bool HasSkipTaskbar(QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
         return false;
     }
@@ -130,7 +127,7 @@ bool HasSkipTaskbar(QWidget& window) {
 }
 
 std::optional<bool> IsIconic(QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
         return std::nullopt;
     }
@@ -145,7 +142,7 @@ std::optional<bool> IsIconic(QWidget& window) {
 }
 
 std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeoutMs) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
         return std::nullopt;
     }

@@ -9,7 +9,12 @@
 
 class QWidget;
 
+struct xcb_connection_t;
+
 namespace zephrant {
+
+// Qt's connection to the X server, or null when there is none.
+xcb_connection_t* X11Connection();
 
 // True when the program talks to an X server.
 bool OnX11();

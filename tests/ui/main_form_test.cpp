@@ -349,6 +349,23 @@ TEST_F(MainFormTest, TicksCountDownAndTimeUpOpensTheTarget) {
     EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:3s");
 }
 
+TEST_F(MainFormTest, WindowInTheTrayTakesTheLatestTitleWhenItShows) {
+    WriteSettings("[User]\nspnTime=60\nedtPath=x\n");
+    Create();
+    Show();
+    form->MinimizeApplication();
+    ASSERT_FALSE(form->isVisible());
+    Tick();
+    Tick();
+    // Hidden: the window keeps its last title, the status line goes on.
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:1m:0s");
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:58s");
+    form->ShowMainWindow();
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:58s");
+    Tick();
+    EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:57s");
+}
+
 TEST_F(MainFormTest, MakeNoisePlaysTonesAndFlashesTheWindow) {
     WriteSettings("[User]\nspnTime=3\nedtPath=x\nMakeNoise=1\nRunOnce=1\n");
     Create();

@@ -172,6 +172,23 @@ TEST_F(TrayIconTest, ATrayThatGoesAwayGivesTheHiddenWindowBack) {
     EXPECT_TRUE(window.isMinimized());
 }
 
+TEST_F(TrayIconTest, AReportedTrayIsFollowedAtOnceAndPolledOnlyWhileUnwatched) {
+    Make(true);
+    EXPECT_TRUE(icon->Polling());  // nobody would tell us that it went
+    tray->Report(true);
+    EXPECT_FALSE(icon->Polling());
+    ShowWindow();
+    icon->HideMainWindow();
+    tray->Report(false);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isMinimized());
+    EXPECT_TRUE(icon->Polling());  // a tray of another kind may come
+    tray->Report(true);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(tray->shows, 2);  // docked again
+    EXPECT_FALSE(icon->Polling());
+}
+
 TEST_F(TrayIconTest, ClicksReachTheOwner) {
     Make(true);
     QSignalSpy single(icon.get(), &TTrayIcon::Click);

@@ -35,10 +35,18 @@ class FakeTrayBackend final : public ITrayBackend {
         }
     }
     bool TrayAvailable() const override { return available; }
+    bool TrayWatched() const override { return watched; }
 
     void Press(QSystemTrayIcon::ActivationReason reason) { emit Activated(reason); }
+    // The tray's coming or going, as a watching backend reports it.
+    void Report(bool nowAvailable) {
+        available = nowAvailable;
+        watched = nowAvailable;
+        emit TrayChanged();
+    }
 
     bool available = true;
+    bool watched = false;
     QIcon icon;
     QString toolTip;
     QMenu* menu = nullptr;
