@@ -6,6 +6,7 @@ Both programs run on one private Xvfb display with openbox and a tray
 product (interval one hour, running). bench/tools/xwatch starts a program
 and time-stamps X events: the MapNotify of its main window (start-up) and
 each change of the window's title (ticks). All times are CLOCK_MONOTONIC.
+The time-up run has a second private display of its own, without a tray.
 
   bench.py --zephrant EXE --floor EXE --tools DIR [--runs N] [--idle-runs N]
            [--time-ups N] [--windows-exe EXE] [--markdown FILE]
@@ -16,14 +17,19 @@ each change of the window's title (ticks). All times are CLOCK_MONOTONIC.
 3. Idle cost: both running side by side for 60 s (--idle-runs times): CPU
    time from /proc/PID/task/*/schedstat (nanoseconds), context switches
    (voluntary + involuntary) from /proc/PID/task/*/status, summed over
-   threads.
+   threads. Diagnostics beside them: the floor hidden with a one-second
+   timer that sets its title, and with one that does nothing else.
 4. Tick accuracy: wall-clock length of 60 ticks, from the first title change
-   of the 60 s to the 60th after it.
+   of the 60 s to the 60th after it, taken from a second product instance
+   whose window stays shown in the same minutes (a window in the tray need
+   not keep its title up to date); its cost is no part of 3.
 5. Time-ups: the product at interval 3 with bench/tools/stamp as its target
-   (make noise off) until --time-ups time-ups: latency from the tick that
-   used up the interval (the previous title change plus one tick period) to
-   the stamp the target took on starting; peak and current resident memory
-   after start-up and after the time-ups.
+   (make noise off) until --time-ups time-ups, on the display without a
+   tray, where each time-up minimizes the window instead of hiding it, so
+   its title keeps changing: latency from the tick that used up the interval
+   (the previous title change plus one tick period) to the stamp the target
+   took on starting; peak and current resident memory after start-up and
+   after the time-ups.
 6. The size of the Windows edition's zephrant.exe, when given.
 """
 
@@ -150,10 +156,11 @@ class Bench:
     def install(self, which):
         """A fresh folder with the program (and the product's settings)."""
         self.count += 1
-        exe = self.args.zephrant if which == "zephrant" else self.args.floor
+        product = which.startswith("zephrant")
+        exe = self.args.zephrant if product else self.args.floor
         install = xsession.Install(exe, os.path.join(self.root, f"{self.count} {which}"),
-                                   name=which)
-        if which == "zephrant":
+                                   name="zephrant" if product else "floor")
+        if product:
             with open(install.settings, "wb") as f:
                 f.write(SETTINGS)
         return install
@@ -164,8 +171,9 @@ class Bench:
         env.update(extra_env or {})
         if which == "floor+libs":
             env["LD_PRELOAD"] = " ".join(self.extra_libraries)
-        arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"]}.get(which, [])
-        prefix = "[Quarn Zephrant]" if which == "zephrant" else "Floor"
+        arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"],
+                     "floor+timer": ["--timer", "--hide"]}.get(which, [])
+        prefix = "[Quarn Zephrant]" if which.startswith("zephrant") else "Floor"
         return Watched(self.args.tools, prefix, install, env, arguments), install
 
     def startup_runs(self):
@@ -187,18 +195,24 @@ class Bench:
 
     def idle_runs(self):
         """Both programs side by side; the product in the tray, where it
-        spends its day (Execute now on /bin/true sends it there)."""
-        results = {"zephrant": [], "floor": [], "floor+tick": []}
-        ticks = {"zephrant": [], "floor+tick": []}
+        spends its day (Execute now on /bin/true sends it there). The ticks
+        are counted on a second instance whose window stays shown, since a
+        window in the tray need not change its title."""
+        results = {"zephrant": [], "floor": [], "floor+tick": [], "floor+timer": []}
+        ticks = {"zephrant-shown": [], "floor+tick": []}
         for run in range(self.args.idle_runs):
             running = {}
-            for which in ("floor", "floor+tick"):
-                running[which] = self.start(which)[0]
-                running[which].mapped_ns()
-            running["zephrant"] = self.start("zephrant")[0]
             try:
+                for which in ("floor", "floor+tick", "floor+timer"):
+                    running[which] = self.start(which)[0]
+                    running[which].mapped_ns()
+                running["zephrant"] = self.start("zephrant")[0]
                 window = str(int(running["zephrant"].wait_line("mapped")[2]))
                 to_tray(self.desktop, window)
+                # Started after the other has gone to the tray, so that the
+                # Enter above cannot reach it.
+                running["zephrant-shown"] = self.start("zephrant-shown")[0]
+                running["zephrant-shown"].mapped_ns()
                 time.sleep(2.0)
                 before = {w: activity(r.pid) for w, r in running.items()}
                 began = time.monotonic_ns()
@@ -207,7 +221,7 @@ class Bench:
                 after = {w: activity(r.pid) for w, r in running.items()}
                 ended = time.monotonic_ns()
                 minutes = (ended - began) / 60e9
-                for which in running:
+                for which in results:
                     cpu = after[which][0] - before[which][0]
                     switches = (after[which][1] - before[which][1]) / minutes
                     main_switches = (after[which][2] - before[which][2]) / minutes
@@ -216,19 +230,25 @@ class Bench:
                     changes = [t for t, _ in running[which].titles() if began <= t <= ended]
                     if len(changes) >= 61:
                         ticks[which].append((changes[60] - changes[0]) / 1e6)
+                    else:
+                        print(f"  {which}: only {len(changes)} title changes in the minute",
+                              file=sys.stderr, flush=True)
             finally:
                 for watched in running.values():
                     watched.stop()
             print(f"  idle run {run + 1}/{self.args.idle_runs}", file=sys.stderr, flush=True)
         return results, ticks
 
-    def time_up_run(self):
+    def time_up_run(self, desktop):
+        """On a desktop without a tray: each time-up minimizes the window
+        rather than hiding it (after the target has been opened, as with a
+        tray), and a minimized window keeps its title up to date."""
         stamps = os.path.join(self.root, "stamps")
         install = self.install("zephrant")
         with open(install.settings, "wb") as f:
             f.write(SETTINGS.replace(b"spnTime=3600", b"spnTime=3").replace(
                 b"edtPath=/bin/true", b"edtPath=" + os.path.join(self.args.tools, "stamp").encode()))
-        env = install.environment(self.desktop)
+        env = install.environment(desktop)
         env["ZEPHRANT_BENCH_STAMP"] = stamps
         watched = Watched(self.args.tools, "[Quarn Zephrant]", install, env)
         try:
@@ -285,12 +305,16 @@ def read_stamps(path):
 def latencies(titles, stamps):
     """For each stamp, the time since the tick that used up the interval: the
     title change before the time-up (showing 1 s left) plus one tick period."""
-    period = statistics.median(b - a for (a, _), (b, _) in zip(titles, titles[1:])
-                               if 0.5e9 < b - a < 1.5e9)
+    periods = [b - a for (a, _), (b, _) in zip(titles, titles[1:]) if 0.5e9 < b - a < 1.5e9]
+    if not periods:
+        raise xsession.Failure(f"no ticks in the window's title: {titles[:5]}")
+    period = statistics.median(periods)
     before = [t for t, text in titles if text.endswith("0d:0h:0m:1s")]
     result = []
     for stamp in stamps:
-        earlier = [t for t in before if t < stamp]
+        # Only the change of this countdown: one from an earlier one would
+        # turn a missing title into a latency of a whole interval.
+        earlier = [t for t in before if stamp - 2 * period < t < stamp]
         if earlier:
             result.append((stamp - (earlier[-1] + period)) / 1e6)
     return result
@@ -333,18 +357,20 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
         main_z, main_f = median([m for _, _, m in iz]), median([m for _, _, m in i_f])
         row("Context switches per minute, main thread", main_z, main_f, "",
             "60 (one per tick)", main_z <= 63)
-        it = idle["floor+tick"]
-        rows.append(f"| … the floor, hidden, setting its title every second: CPU, switches per "
-                    f"minute (all threads, main thread) | – | "
-                    f"{median([c for c, _, _ in it]):.3f} %, {median([s for _, s, _ in it]):.0f}, "
-                    f"{median([m for _, _, m in it]):.0f} | – | (diagnostic) | – |")
-    if ticks and ticks["zephrant"]:
+        for which, name in (("floor+tick", "setting its title every second"),
+                            ("floor+timer", "with a precise one-second timer and nothing else")):
+            it = idle[which]
+            rows.append(f"| … the floor, hidden, {name}: CPU, switches per minute (all threads, "
+                        f"main thread) | – | {median([c for c, _, _ in it]):.3f} %, "
+                        f"{median([s for _, s, _ in it]):.0f}, "
+                        f"{median([m for _, _, m in it]):.0f} | – | (diagnostic) | – |")
+    if ticks and ticks["zephrant-shown"]:
         def spread(values):
             errors = [t - 60000 for t in values]
             worst = max(errors, key=abs)
             return f"median {median(errors):+.2f} ms, worst {worst:+.2f} ms", worst
-        text, worst = spread(ticks["zephrant"])
-        rows.append(f"| Length of 60 ticks − 60 s | {text} | – | – | within ±2 ms | "
+        text, worst = spread(ticks["zephrant-shown"])
+        rows.append(f"| Length of 60 ticks − 60 s (a second instance, window shown) | {text} | – | – | within ±2 ms | "
                     f"{'yes' if abs(worst) <= 2 else 'no'} |")
         if ticks["floor+tick"]:
             rows.append(f"| … the floor's one-second title timer, measured alike | – | "
@@ -391,7 +417,8 @@ def machine():
         total = int(f.readline().split()[1]) // 1024
     qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
     return (f"{model}, {os.cpu_count()} cores, {total} MiB RAM; {platform.system()} "
-            f"{platform.release()}; Qt {qt.strip() or '?'}; Xvfb with openbox and trayer")
+            f"{platform.release()}; Qt {qt.strip() or '?'}; Xvfb with openbox and trayer "
+            f"(the time-ups: openbox alone)")
 
 
 def main():
@@ -418,10 +445,13 @@ def main():
         if args.idle_runs > 0:
             print("idle cost and ticks ...", file=sys.stderr, flush=True)
             idle, ticks = bench.idle_runs()
-        time_ups = None
-        if args.time_ups > 0:
-            print(f"{args.time_ups} time-ups ...", file=sys.stderr, flush=True)
-            time_ups = bench.time_up_run()
+    time_ups = None
+    if args.time_ups > 0:
+        print(f"{args.time_ups} time-ups (no tray) ...", file=sys.stderr, flush=True)
+        workdir = os.path.join(root, "no tray")
+        os.makedirs(workdir)
+        with xsession.Desktop(workdir, tray=False) as plain:
+            time_ups = bench.time_up_run(plain)
     exe_size = (os.path.getsize(args.windows_exe)
                 if args.windows_exe and os.path.exists(args.windows_exe) else None)
 
