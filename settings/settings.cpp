@@ -75,59 +75,37 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
 
 // Each key write replaces the file it writes on its own, so a save cut short
 // between two keys would leave old and new keys mixed. The keys therefore go
-// to a copy beside the file, which then takes the file's place in one rename.
+// to a private copy beside the file, which then takes the file's place in one
+// step; two programs saving at once each have their own.
 class SaveDraft {
   public:
-    explicit SaveDraft(const std::string& path) : file_(path) {
-        std::error_code error;
-        if (std::filesystem::is_symlink(file_, error)) {
-            // Replace what the link points to and keep the link.
-            const std::filesystem::path resolved = std::filesystem::canonical(file_, error);
-            if (!error) {
-                file_ = resolved;
-            }
-        }
-        draft_ = file_;
-        draft_ += ".saving";
-        std::filesystem::remove(draft_, error);
-        if (std::filesystem::exists(file_, error) &&
-            !std::filesystem::copy_file(file_, draft_, error)) {
-            throw ProfileWriteError(path);
-        }
-        ini_.emplace(draft_.string());
-    }
-    ~SaveDraft() {
-        std::error_code ignored;
-        std::filesystem::remove(draft_, ignored);
-    }
-    SaveDraft(const SaveDraft&) = delete;
-    SaveDraft& operator=(const SaveDraft&) = delete;
+    explicit SaveDraft(const std::string& path) : draft_(path), ini_(draft_.Path()) {}
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value) {
-        ini_->WriteString(section, key, value);
-        ++written_;
+        ini_.WriteString(section, key, value);
+        Wrote();
     }
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
-        ini_->WriteInteger(section, key, value);
-        ++written_;
+        ini_.WriteInteger(section, key, value);
+        Wrote();
     }
     void WriteBool(std::string_view section, std::string_view key, bool value) {
-        ini_->WriteBool(section, key, value);
-        ++written_;
+        ini_.WriteBool(section, key, value);
+        Wrote();
     }
     // Keys written so far; each write that went through is on disk.
     int Written() const { return written_; }
 
-    bool Replace() {
-        std::error_code error;
-        std::filesystem::rename(draft_, file_, error);
-        return !error;
-    }
+    bool Replace() { return draft_.Commit(); }
 
   private:
-    std::filesystem::path file_;
-    std::filesystem::path draft_;
-    std::optional<TQuarnIniFile> ini_;
+    void Wrote() {
+        draft_.Hold();
+        ++written_;
+    }
+
+    ProfileDraft draft_;
+    TQuarnIniFile ini_;
     int written_ = 0;
 };
 
@@ -182,6 +160,9 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
 
 void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
                   const std::string& path) {
+    // Saves cut short by a kill or a power cut leave their copies behind;
+    // each save clears away those of earlier ones.
+    RemoveProfileLeftovers(path);
     SaveDraft draft(path);
     try {
         WriteKeys(view, ticker, draft);

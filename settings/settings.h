@@ -21,7 +21,7 @@ struct ScreenRect {
 // What loading and saving need from the main window. Positions and sizes are
 // in screen pixels; left/top are the window's outer top-left corner.
 class ISettingsView {
-public:
+  public:
     virtual ~ISettingsView() = default;
 
     virtual bool Maximized() const = 0;
@@ -64,6 +64,7 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
 void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& defaultTarget);
 
 // Writes every key; raises ProfileWriteError at the first refused write.
+// First removes what earlier saves of the file left behind when cut short.
 void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker, const std::string& path);
 void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker);
 

@@ -7,6 +7,7 @@
 // when it is missing, keeps a rewritten key at its place with its spelling and
 // appends a new key to the end of its section.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ inline constexpr std::size_t kProfileValueMax = 2047;
 
 // Raised by a write the system refuses: "Unable to write to <path>".
 class ProfileWriteError : public std::runtime_error {
-public:
+  public:
     explicit ProfileWriteError(const std::string& path)
         : std::runtime_error("Unable to write to " + path) {}
 };
@@ -36,5 +37,35 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 // "]") are refused with ProfileWriteError.
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
+
+// A private copy of the file at path for a series of writes that must land
+// together: the writes go to Path(), then Commit() puts the copy in the file's
+// place in one step. A copy that is not committed is removed. A symbolic link
+// at path stays; the file it points to is replaced.
+class ProfileDraft {
+  public:
+    // Raises ProfileWriteError when no copy can be made.
+    explicit ProfileDraft(const std::string& path);
+    ~ProfileDraft();
+    ProfileDraft(const ProfileDraft&) = delete;
+    ProfileDraft& operator=(const ProfileDraft&) = delete;
+
+    const std::string& Path() const;
+    // Every write puts a new file at Path(); call this after each one, so that
+    // the new file is marked as in use like the first.
+    void Hold();
+    // False when the copy could not take the file's place.
+    bool Commit();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Removes the temporary files that earlier writes of the file at path left
+// behind when they were cut short (a kill, a crash, a power cut). Only files
+// that are certainly dead go: old ones that no live writer holds. Failures are
+// silent; this is housekeeping and must never stop a save.
+void RemoveProfileLeftovers(const std::string& path);
 
 }  // namespace zephrant

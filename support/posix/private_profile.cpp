@@ -22,16 +22,21 @@
 // "[" or ";", a section with "]") are refused. The file is replaced atomically:
 // a temporary file in the same folder, flushed to disk, renamed over the old
 // one with the old one's permissions (and owner, where allowed). Missing
-// folders are not created.
+// folders are not created. The writer holds a lock on its temporary file until
+// the rename, which tells a live write from the leftover of a killed one.
 
 #include "support/private_profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <random>
@@ -187,6 +192,10 @@ class FileDescriptor {
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     // Closes now and says whether the close succeeded (it can report a
     // delayed write error).
     bool Close() {
@@ -277,15 +286,50 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Temporary files of a write are named "." + the file's name + "." + a random
+// suffix + ".tmp", beside the file. The pattern is what lets a later save find
+// and remove the ones a cut-short write left behind.
+constexpr std::size_t kSuffixLength = 8;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// A leftover is removed only when it is at least this old, on top of being
+// unlocked: a second guard for file systems whose locks do not reach every
+// writer.
+constexpr std::time_t kLeftoverAgeSeconds = 10 * 60;
+
+bool IsSuffixCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
 std::string RandomSuffix() {
     std::random_device source;
     std::uniform_int_distribution<unsigned> digit(0, 35);
     std::string suffix;
-    for (int i = 0; i < 8; ++i) {
+    for (std::size_t i = 0; i < kSuffixLength; ++i) {
         const unsigned d = digit(source);
         suffix += static_cast<char>(d < 10 ? '0' + d : 'a' + d - 10);
     }
     return suffix;
+}
+
+// The name of the file whose temporary file name is, or empty when name is
+// not one.
+std::string_view TemporaryOwner(std::string_view name) {
+    if (name.size() < 2 + 1 + kSuffixLength + kTemporaryEnd.size() || name.front() != '.' ||
+        !name.ends_with(kTemporaryEnd)) {
+        return {};
+    }
+    const std::string_view stem = name.substr(0, name.size() - kTemporaryEnd.size());
+    const std::size_t dot = stem.size() - kSuffixLength - 1;
+    if (stem[dot] != '.' ||
+        !std::ranges::all_of(stem.substr(dot + 1), [](char c) { return IsSuffixCharacter(c); })) {
+        return {};
+    }
+    return stem.substr(1, dot - 1);
+}
+
+std::string BaseName(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);  // npos + 1 is 0: no folder part
 }
 
 // The file a write should replace: the target of a symbolic link, so that the
@@ -302,78 +346,140 @@ std::string ReplacedFile(const std::string& path) {
     return path;
 }
 
-// Removes the temporary file unless the replacement went through.
+// Makes a rename in folder durable; the renamed file is complete either way.
+void SyncFolder(const std::string& folder) {
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid()) {
+        ::fsync(dir.Get());
+    }
+}
+
+// A new, empty file beside target, with target's permissions (and owner,
+// where allowed), that is to take target's place. It stays open and locked
+// until it has its final name, so that no clean-up takes it for a leftover;
+// unless Keep() is called, it is removed.
 class TemporaryFile {
   public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    explicit TemporaryFile(const std::string& target) {
+        std::string base = BaseName(target);
+        // A write to one of our own temporary files (a draft) names its
+        // temporary file after the same file, so that every leftover of a
+        // save follows one pattern.
+        if (const std::string_view owner = TemporaryOwner(base); !owner.empty()) {
+            base = std::string(owner);
+        }
+        if (base.empty()) {
+            return;
+        }
+        const std::string folder = FolderOf(target);
+        std::string name;
+        int opened = -1;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            name = folder + "/." + base + "." + RandomSuffix() + std::string(kTemporaryEnd);
+            // 0666 lets the umask decide a new file's permissions, as for any
+            // file the user creates.
+            opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (opened >= 0 || errno != EEXIST) {
+                break;
+            }
+        }
+        if (opened < 0) {
+            return;
+        }
+        fd_.Reset(opened);
+        path_ = std::move(name);
+        // Without locks on this file system the age of a leftover still
+        // guards the write; the write itself goes on.
+        ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
+
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            if (::fchmod(fd_.Get(), old.st_mode & 07777) != 0) {
+                fd_.Close();
+                return;
+            }
+            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+                // Only a privileged process may give the file away; otherwise
+                // the replacement belongs to the writer, like any new file.
+                const int given = ::fchown(fd_.Get(), old.st_uid, old.st_gid);
+                static_cast<void>(given);
+            }
+        }
+    }
     ~TemporaryFile() {
-        if (!path_.empty()) {
+        if (!path_.empty() && !kept_) {
             ::unlink(path_.c_str());
         }
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    bool Created() const { return !path_.empty() && fd_.Valid(); }
     const std::string& Path() const { return path_; }
-    void Keep() { path_.clear(); }
+    int Fd() const { return fd_.Get(); }
+    // The file has been renamed to its final name: nothing to remove.
+    void Keep() { kept_ = true; }
 
   private:
     std::string path_;
+    FileDescriptor fd_;
+    bool kept_ = false;
 };
 
 // Replaces target with data in one step; false on any failure, with target
 // untouched and no temporary file left behind.
 bool ReplaceFile(const std::string& target, std::string_view data) {
-    const std::string folder = FolderOf(target);
-    const std::string base = target.substr(target.rfind('/') + 1);
-    if (base.empty()) {
+    TemporaryFile temporary(target);
+    if (!temporary.Created()) {
         return false;
     }
-
-    std::string name;
-    int opened = -1;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        name = folder + "/." + base + "." + RandomSuffix() + ".tmp";
-        // 0666 lets the umask decide a new file's permissions, as for any
-        // file the user creates.
-        opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (opened >= 0 || errno != EEXIST) {
-            break;
-        }
-    }
-    if (opened < 0) {
-        return false;
-    }
-    TemporaryFile temporary(name);
-    FileDescriptor fd(opened);
-
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        if (::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
-            return false;
-        }
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            // Only a privileged process may give the file away; otherwise
-            // the replacement belongs to the writer, like any new file.
-            const int given = ::fchown(fd.Get(), old.st_uid, old.st_gid);
-            static_cast<void>(given);
-        }
-    }
-
-    if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || !fd.Close()) {
+    // fsync reports the write errors a close could report; the file stays
+    // open, and so locked, until the rename.
+    if (!WriteAll(temporary.Fd(), data) || ::fsync(temporary.Fd()) != 0) {
         return false;
     }
     if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
         return false;
     }
     temporary.Keep();
-
-    // Make the rename itself durable; the new file is complete either way.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) {
-        ::fsync(dir.Get());
-    }
+    SyncFolder(FolderOf(target));
     return true;
+}
+
+// ---- Leftovers -------------------------------------------------------------
+
+struct FolderCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes folder's entry name when it is a plain file (no symbolic link, no
+// second link), old, and not locked by anyone.
+void RemoveIfDead(int folder, const char* name, std::time_t now) {
+    struct stat seen {};
+    // Checked before the open, so that nothing but a plain file is opened.
+    if (::fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) {
+        return;
+    }
+    FileDescriptor fd(
+        ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat opened {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &opened) != 0 || !SameFile(seen, opened) ||
+        !S_ISREG(opened.st_mode) || opened.st_nlink != 1 ||
+        now - opened.st_mtime < kLeftoverAgeSeconds) {
+        return;
+    }
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        return;  // a live writer holds it, or locks cannot tell
+    }
+    // The name must still be the file that was judged.
+    struct stat current {};
+    if (::fstatat(folder, name, &current, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(current, opened)) {
+        ::unlinkat(folder, name, 0);
+    }
 }
 
 // ---- Writing ---------------------------------------------------------------
@@ -519,6 +625,84 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
         WithValue(content.data, sectionName, keyName, WithoutLineBreaks(value));
     if (!ReplaceFile(target, updated)) {
         throw ProfileWriteError(path);
+    }
+}
+
+struct ProfileDraft::State {
+    explicit State(const std::string& file) : target(file), draft(file), path(draft.Path()) {}
+
+    std::string target;
+    TemporaryFile draft;  // holds the first copy until it is renamed
+    std::string path;
+    FileDescriptor held;  // holds the copy that the last write put in its place
+};
+
+ProfileDraft::ProfileDraft(const std::string& path) {
+    if (path.empty()) {
+        throw ProfileWriteError(path);
+    }
+    const std::string target = ReplacedFile(path);
+    const FileContent content = ReadProfileFile(target);
+    if (content.state == FileState::Unreadable) {
+        throw ProfileWriteError(path);
+    }
+    auto state = std::make_unique<State>(target);
+    if (!state->draft.Created() || !WriteAll(state->draft.Fd(), content.data)) {
+        throw ProfileWriteError(path);
+    }
+    state_ = std::move(state);
+}
+
+ProfileDraft::~ProfileDraft() = default;
+
+const std::string& ProfileDraft::Path() const {
+    return state_->path;
+}
+
+void ProfileDraft::Hold() {
+    const int fd =
+        ::open(state_->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    state_->held.Reset(fd);
+}
+
+bool ProfileDraft::Commit() {
+    const int current = state_->held.Valid() ? state_->held.Get() : state_->draft.Fd();
+    if (::fsync(current) != 0 || ::rename(state_->path.c_str(), state_->target.c_str()) != 0) {
+        return false;
+    }
+    state_->draft.Keep();
+    SyncFolder(FolderOf(state_->target));
+    return true;
+}
+
+void RemoveProfileLeftovers(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    // Temporary files are made beside the file a symbolic link points to.
+    const std::string target = ReplacedFile(path);
+    const std::string base = BaseName(target);
+    const std::unique_ptr<DIR, FolderCloser> folder(::opendir(FolderOf(target).c_str()));
+    if (base.empty() || !folder) {
+        return;
+    }
+    // Names first: removing entries while reading the folder may skip some.
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder.get())) {
+        if (TemporaryOwner(entry->d_name) == base) {
+            names.emplace_back(entry->d_name);
+        }
+    }
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : names) {
+        RemoveIfDead(::dirfd(folder.get()), name.c_str(), now);
     }
 }
 

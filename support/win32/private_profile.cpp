@@ -11,7 +11,10 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/win32/wide_text.h"
@@ -236,5 +239,55 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
         throw ProfileWriteError(path);
     }
 }
+
+struct ProfileDraft::State {
+    explicit State(const std::wstring& file) : target(file), draft(file) {}
+
+    std::wstring target;
+    SideFile draft;
+    std::string path;
+};
+
+ProfileDraft::ProfileDraft(const std::string& path) {
+    std::wstring file = FullPath(path);
+    if (file.empty()) {
+        throw ProfileWriteError(path);
+    }
+    std::error_code error;
+    if (std::filesystem::is_symlink(file, error)) {
+        // Replace what the link points to and keep the link.
+        const std::filesystem::path resolved = std::filesystem::canonical(file, error);
+        if (!error) {
+            file = resolved.wstring();
+        }
+    }
+    const bool exists = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+    auto state = std::make_unique<State>(file);
+    if (!state->draft.Made() ||
+        (exists && !CopyFileW(file.c_str(), state->draft.Path().c_str(), FALSE))) {
+        throw ProfileWriteError(path);
+    }
+    state->path = Narrow(state->draft.Path());
+    state_ = std::move(state);
+}
+
+ProfileDraft::~ProfileDraft() = default;
+
+const std::string& ProfileDraft::Path() const {
+    return state_->path;
+}
+
+// Each write goes through a closed file by its name, so there is no handle to
+// hold between writes.
+void ProfileDraft::Hold() {}
+
+bool ProfileDraft::Commit() {
+    return state_->draft.Replace(state_->target);
+}
+
+// Not done on Windows: the system's routines open the copy by name for every
+// write, so a live writer holds no handle on it between writes, and nothing
+// tells its file from a dead one's.
+void RemoveProfileLeftovers(const std::string&) {}
 
 }  // namespace zephrant

@@ -3,7 +3,8 @@
 
 After every kill, settings.ini must be byte for byte either the complete file
 from before the save or the complete file after it: never half a file, never
-a mix of old and new keys.
+a mix of old and new keys. The temporary files that cut saves leave behind
+are kept; once they are old, one more clean save must remove every one.
 
   crash_safe_settings.py --save-loop HELPER [--kills N]
       HELPER (settings_save_loop) saves two states alternately without pause,
@@ -16,6 +17,7 @@ a mix of old and new keys.
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -38,11 +40,29 @@ def leftovers(folder):
     return sorted(name for name in os.listdir(folder) if name != "settings.ini")
 
 
+LEFTOVER = re.compile(r"\.settings\.ini\.[0-9a-z]{8}\.tmp")
+
+
 def cut_write_leftover(name):
-    """The draft of a save and the temporary file of a key write, which a
+    """The draft of a save or the temporary file of a key write, which a
     killed process cannot remove."""
-    return name == "settings.ini.saving" or (
-        name.startswith((".settings.ini.", ".settings.ini.saving.")) and name.endswith(".tmp"))
+    return LEFTOVER.fullmatch(name) is not None
+
+
+def age_leftovers(folder):
+    """Sets the leftovers' times back by far more than a save waits before it
+    takes one for dead; returns how many there are."""
+    names = [name for name in os.listdir(folder) if cut_write_leftover(name)]
+    past = time.time() - 3 * 3600
+    for name in names:
+        os.utime(os.path.join(folder, name), (past, past), follow_symlinks=False)
+    return len(names)
+
+
+def check_cleared(folder, what):
+    left = [name for name in os.listdir(folder) if cut_write_leftover(name)]
+    if left:
+        raise Failure(f"{what}: old temporary files of killed saves are still there: {left}")
 
 
 def describe(data, known):
@@ -84,7 +104,6 @@ def save_loop(helper, kills, rng):
         print(f"start-up {startup * 1e3:.2f} ms, one save {per_save * 1e3:.3f} ms")
 
         outcomes = {}
-        stale = 0
         for kill in range(kills):
             with open(path, "wb") as f:
                 f.write(state_b)
@@ -101,13 +120,14 @@ def save_loop(helper, kills, rng):
                               + data.decode("utf-8", "replace"))
             outcomes[outcome] = outcomes.get(outcome, 0) + 1
             # A write cut short leaves its temporary file; nothing else may
-            # appear beside the settings.
+            # appear beside the settings. They stay, for the last save.
             for name in leftovers(root):
                 if not cut_write_leftover(name):
                     raise Failure(f"kill {kill + 1}: unexpected file {name!r}")
-                os.remove(os.path.join(root, name))
-                stale += 1
+        stale = age_leftovers(root)
         print(f"{kills} kills: {outcomes}; {stale} drafts and temporary files left by cut writes")
+        run(1)
+        check_cleared(root, "after one more save")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -149,8 +169,9 @@ def program_run(install, desktop, kill_after=None):
     kill_after is given, SIGKILL that many seconds later. Returns the time from
     SIGTERM to the end, what settings.ini holds then, and for a run without a
     kill the moments at which the program's folder changed."""
+    # Leftovers of earlier kills stay, for the last clean save to remove.
     for name in os.listdir(install.app_dir):
-        if name != os.path.basename(install.exe):
+        if name != os.path.basename(install.exe) and not cut_write_leftover(name):
             os.remove(os.path.join(install.app_dir, name))
     with open(install.settings, "wb") as f:
         f.write(OLD_SETTINGS)
@@ -243,6 +264,17 @@ def program(exe, kills, rng, workers=2):
                 raise Failure(f"{len(errors)} of {kills} kills broke the file; first: {errors[0]}")
             print(f"{kills} kills of the real program ({inside} inside the save's median "
                   f"span): {outcomes}")
+
+            # One more clean shut-down of each copy clears what its kills left.
+            stale = 0
+            for install in installs:
+                stale += age_leftovers(install.app_dir)
+                _, data, _ = program_run(install, desktop)
+                if data != new:
+                    raise Failure("the last clean save did not give the new file")
+                check_cleared(install.app_dir, "after a last clean shut-down")
+            print(f"{stale} drafts and temporary files left by killed saves, "
+                  "all removed by the last clean saves")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
