@@ -31,13 +31,11 @@ test: build
 test-windows: deps
 	@bash scripts/test-windows.sh $(WIN_BUILD)
 
-# Unit and widget tests under AddressSanitizer and UBSan; the stand-in sound
-# library is preloaded into a helper, which needs ASan's link-order check off.
+# Unit and widget tests under AddressSanitizer and UBSan.
 test-asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan
 	ctest --preset asan
-	ctest --preset asan-preload
 
 # Each fuzzer for 30 s, side by side.
 test-fuzz: deps

@@ -1,4 +1,5 @@
-// A speaker tone played as a sine wave through the sound server.
+// A speaker tone played as a sine wave through the sound server. The sound
+// library is loaded with the first tone: many users never hear one.
 
 #include <pulse/simple.h>
 
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "support/platform.h"
+#include "support/posix/shared_library.h"
 
 namespace zephrant {
 
@@ -21,16 +23,43 @@ constexpr double kAmplitude = 0.4 * 32767;
 constexpr std::int64_t kFadeSamples = kSampleRate * 5 / 1000;
 constexpr std::size_t kChunkSamples = 2048;
 
+// The functions of libpulse-simple that a tone needs.
+class PulseSimple {
+  public:
+    // Loaded on the first call and kept; null when the library or one of its
+    // functions is missing.
+    static const PulseSimple* Get() {
+        static const PulseSimple library;
+        return library.complete_ ? &library : nullptr;
+    }
+
+    decltype(&pa_simple_new) newStream = nullptr;
+    decltype(&pa_simple_write) write = nullptr;
+    decltype(&pa_simple_drain) drain = nullptr;
+    decltype(&pa_simple_free) freeStream = nullptr;
+
+  private:
+    PulseSimple() : library_("libpulse-simple.so.0") {
+        complete_ = library_.Resolve("pa_simple_new", newStream) &&
+                    library_.Resolve("pa_simple_write", write) &&
+                    library_.Resolve("pa_simple_drain", drain) &&
+                    library_.Resolve("pa_simple_free", freeStream);
+    }
+
+    SharedLibrary library_;
+    bool complete_ = false;
+};
+
 class PlaybackStream {
   public:
-    PlaybackStream() {
+    explicit PlaybackStream(const PulseSimple& pulse) : pulse_(pulse) {
         const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};
-        stream_ = pa_simple_new(nullptr, "zephrant", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
-                                nullptr, nullptr, nullptr);
+        stream_ = pulse_.newStream(nullptr, "zephrant", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
+                                   nullptr, nullptr, nullptr);
     }
     ~PlaybackStream() {
         if (stream_ != nullptr) {
-            pa_simple_free(stream_);
+            pulse_.freeStream(stream_);
         }
     }
     PlaybackStream(const PlaybackStream&) = delete;
@@ -38,11 +67,12 @@ class PlaybackStream {
 
     bool IsOpen() const { return stream_ != nullptr; }
     bool Write(const std::int16_t* samples, std::size_t count) {
-        return pa_simple_write(stream_, samples, count * sizeof *samples, nullptr) == 0;
+        return pulse_.write(stream_, samples, count * sizeof *samples, nullptr) == 0;
     }
-    void Drain() { pa_simple_drain(stream_, nullptr); }
+    void Drain() { pulse_.drain(stream_, nullptr); }
 
   private:
+    const PulseSimple& pulse_;
     pa_simple* stream_ = nullptr;
 };
 
@@ -61,7 +91,11 @@ void BeepTone(int frequency, int durationMs) {
     if (durationMs == 0) {
         return;
     }
-    PlaybackStream stream;
+    const PulseSimple* pulse = PulseSimple::Get();
+    if (pulse == nullptr) {
+        return;  // no sound library: as without a server, nothing to hear
+    }
+    PlaybackStream stream(*pulse);
     if (!stream.IsOpen()) {
         return;  // no sound server: the tone is simply not heard
     }

@@ -1,5 +1,6 @@
 // Opening a target: programs are started directly, everything else is handed
-// to the desktop's default application. No shell ever sees the text.
+// to the desktop's default application. No shell ever sees the text. GIO is
+// loaded only when a target first goes to a default application.
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "support/platform.h"
+#include "support/posix/shared_library.h"
 
 namespace zephrant {
 
@@ -40,14 +42,52 @@ class UniqueFd {
     int fd_;
 };
 
+// The functions of GIO (and the GLib it brings) that opening a target needs.
+class Gio {
+  public:
+    // Loaded on the first call and kept; null when the library or one of its
+    // functions is missing.
+    static const Gio* Get() {
+        static const Gio library;
+        return library.complete_ ? &library : nullptr;
+    }
+
+    decltype(&g_file_new_for_path) fileNewForPath = nullptr;
+    decltype(&g_file_get_uri) fileGetUri = nullptr;
+    decltype(&g_uri_peek_scheme) uriPeekScheme = nullptr;
+    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_object_unref) objectUnref = nullptr;
+    decltype(&g_free) freeMemory = nullptr;
+    decltype(&g_error_free) errorFree = nullptr;
+
+  private:
+    // The GObject and GLib functions come through GIO's handle, which sees
+    // the libraries it depends on.
+    Gio() : library_("libgio-2.0.so.0") {
+        complete_ = library_.Resolve("g_file_new_for_path", fileNewForPath) &&
+                    library_.Resolve("g_file_get_uri", fileGetUri) &&
+                    library_.Resolve("g_uri_peek_scheme", uriPeekScheme) &&
+                    library_.Resolve("g_app_info_launch_default_for_uri", launchDefaultForUri) &&
+                    library_.Resolve("g_object_unref", objectUnref) &&
+                    library_.Resolve("g_free", freeMemory) &&
+                    library_.Resolve("g_error_free", errorFree);
+    }
+
+    SharedLibrary library_;
+    bool complete_ = false;
+};
+
 struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    const Gio* gio;
+    void operator()(gpointer object) const { gio->objectUnref(object); }
 };
 struct GFree {
-    void operator()(gpointer memory) const { g_free(memory); }
+    const Gio* gio;
+    void operator()(gpointer memory) const { gio->freeMemory(memory); }
 };
 struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
+    const Gio* gio;
+    void operator()(GError* error) const { gio->errorFree(error); }
 };
 
 bool IsExecutableFile(const std::string& path) {
@@ -173,22 +213,28 @@ int StartDetached(const std::string& program, const std::string& argv0) {
 
 // The desktop's default application for an existing local path (as a file
 // URI, so that no name is taken for an option) or for a text with a URI
-// scheme. GIO fails when no application is registered for it.
+// scheme. GIO fails when no application is registered for it; without GIO
+// there is no default application at all.
 bool OpenWithDefaultApplication(const std::string& target) {
+    const Gio* gio = Gio::Get();
+    if (gio == nullptr) {
+        return false;
+    }
     std::string uri;
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
-        const std::unique_ptr<GFile, GObjectUnref> file(g_file_new_for_path(target.c_str()));
-        const std::unique_ptr<char, GFree> fileUri(g_file_get_uri(file.get()));
+        const std::unique_ptr<GFile, GObjectUnref> file(gio->fileNewForPath(target.c_str()),
+                                                        GObjectUnref{gio});
+        const std::unique_ptr<char, GFree> fileUri(gio->fileGetUri(file.get()), GFree{gio});
         uri = fileUri.get();
-    } else if (g_uri_peek_scheme(target.c_str()) != nullptr) {
+    } else if (gio->uriPeekScheme(target.c_str()) != nullptr) {
         uri = target;
     } else {
         return false;
     }
     GError* rawError = nullptr;
-    const bool launched = g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &rawError);
-    const std::unique_ptr<GError, GErrorFree> error(rawError);
+    const bool launched = gio->launchDefaultForUri(uri.c_str(), nullptr, &rawError);
+    const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{gio});
     return launched;
 }
 

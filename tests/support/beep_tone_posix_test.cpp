@@ -1,5 +1,6 @@
 // BeepTone in this process (no sound server in CI) and, through a probe with
-// a recording stand-in for libpulse-simple, the tone it actually writes.
+// a recording stand-in for libpulse-simple, the tone it actually writes and
+// what it does when the library is missing or incomplete.
 
 #include <pulse/sample.h>
 #include <pulse/stream.h>
@@ -39,6 +40,7 @@ TEST(BeepToneTest, ReturnsForValidArguments) {
 
 struct Recording {
     bool probeExited = false;
+    bool libraryLoaded = false;
     bool logWritten = false;
     std::vector<std::string> calls;  // every line that is not a sample
     std::vector<int> samples;
@@ -46,10 +48,13 @@ struct Recording {
 
 class RecordedToneTest : public ::testing::Test {
   protected:
-    Recording Play(int frequency, int durationMs, bool refuse = false) {
+    // Plays the tone in the probe, whose libpulse-simple.so.0 is the one in
+    // libraryFolder.
+    Recording Play(int frequency, int durationMs, bool refuse = false,
+                   const std::string& libraryFolder = ZEPHRANT_FAKE_PULSE_FOLDER) {
         const fs::path log = folder_ / "log";
         std::vector<std::string> environment = {
-            std::string("LD_PRELOAD=") + ZEPHRANT_FAKE_PULSE,
+            "LD_LIBRARY_PATH=" + libraryFolder,
             "ZEPHRANT_FAKE_PULSE_LOG=" + log.string(),
         };
         if (refuse) {
@@ -60,6 +65,7 @@ class RecordedToneTest : public ::testing::Test {
             environment);
         Recording recording;
         recording.probeExited = result.exitCode == 0;
+        recording.libraryLoaded = result.output == "loaded\n";
         recording.logWritten = fs::exists(log);
         std::istringstream lines(testing::ReadFile(log));
         for (std::string line; std::getline(lines, line);) {
@@ -78,6 +84,7 @@ class RecordedToneTest : public ::testing::Test {
 TEST_F(RecordedToneTest, PlaysSineOfRequestedPitchAndLength) {
     const auto recording = Play(441, 200);
     ASSERT_TRUE(recording.probeExited);
+    EXPECT_TRUE(recording.libraryLoaded);
     const std::string expectedFormat = "new " + std::to_string(PA_STREAM_PLAYBACK) + " " +
                                        std::to_string(PA_SAMPLE_S16NE) + " 44100 1";
     EXPECT_EQ(recording.calls, (std::vector<std::string>{expectedFormat, "drain", "free"}));
@@ -113,9 +120,31 @@ TEST_F(RecordedToneTest, NoServerReturnsQuietly) {
     EXPECT_TRUE(recording.samples.empty());
 }
 
-TEST_F(RecordedToneTest, ZeroDurationOpensNoStream) {
+// Nothing to play, nothing to load.
+TEST_F(RecordedToneTest, ZeroDurationLoadsNoLibrary) {
     const auto recording = Play(440, 0);
     EXPECT_TRUE(recording.probeExited);
+    EXPECT_FALSE(recording.libraryLoaded);
+    EXPECT_FALSE(recording.logWritten);
+}
+
+// A file that is no library, under the library's name and found first, fails
+// to load where the system's copy would otherwise be found: the same as no
+// libpulse-simple installed at all.
+TEST_F(RecordedToneTest, MissingLibraryLeavesToneSilent) {
+    const fs::path broken = folder_ / "broken library";
+    fs::create_directory(broken);
+    testing::WriteFile(broken / "libpulse-simple.so.0", "no library\n");
+    const auto recording = Play(440, 100, false, broken.string());
+    EXPECT_TRUE(recording.probeExited);
+    EXPECT_FALSE(recording.libraryLoaded);
+}
+
+// A library without one of the functions opens no stream at all.
+TEST_F(RecordedToneTest, IncompleteLibraryLeavesToneSilent) {
+    const auto recording = Play(440, 100, false, ZEPHRANT_INCOMPLETE_PULSE_FOLDER);
+    EXPECT_TRUE(recording.probeExited);
+    EXPECT_TRUE(recording.libraryLoaded);
     EXPECT_FALSE(recording.logWritten);
 }
 

@@ -1,7 +1,8 @@
-// Stands in for libpulse-simple (through LD_PRELOAD) in the tone probe: it
-// records the stream's format, the samples and the calls in the file named
-// by ZEPHRANT_FAKE_PULSE_LOG, or refuses to connect when
-// ZEPHRANT_FAKE_PULSE_REFUSE is set, as when no sound server runs.
+// Stands in for libpulse-simple (found first through LD_LIBRARY_PATH) in the
+// tone probe: it records the stream's format, the samples and the calls in
+// the file named by ZEPHRANT_FAKE_PULSE_LOG, or refuses to connect when
+// ZEPHRANT_FAKE_PULSE_REFUSE is set, as when no sound server runs. Built with
+// ZEPHRANT_FAKE_PULSE_WITHOUT_DRAIN it lacks one function the tone needs.
 
 #include <pulse/simple.h>
 
@@ -51,10 +52,12 @@ int pa_simple_write(pa_simple* stream, const void* data, size_t bytes, int*) {
     return 0;
 }
 
+#ifndef ZEPHRANT_FAKE_PULSE_WITHOUT_DRAIN
 int pa_simple_drain(pa_simple* stream, int*) {
     std::fputs("drain\n", Log(stream));
     return 0;
 }
+#endif
 
 void pa_simple_free(pa_simple* stream) {
     std::fputs("free\n", Log(stream));

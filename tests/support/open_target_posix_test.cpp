@@ -253,13 +253,16 @@ class DefaultApplicationTest : public ::testing::Test {
     // Opens target in the probe; returns the argument the handler got, if any.
     std::optional<std::string> Open(const std::string& target, bool expectOpened,
                                     const std::string& searchPath = "/usr/bin:/bin") {
-        const auto result = testing::RunChild(
-            {ZEPHRANT_OPEN_TARGET_PROBE, target},
-            {"XDG_DATA_HOME=" + (folder_ / "data").string(),
-             "XDG_DATA_DIRS=" + (folder_ / "data").string() + ":/usr/share",
-             "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
-             "XDG_CONFIG_DIRS=" + (folder_ / "config").string(), "PATH=" + searchPath},
-            folder_.Path());
+        std::vector<std::string> environment = {
+            "XDG_DATA_HOME=" + (folder_ / "data").string(),
+            "XDG_DATA_DIRS=" + (folder_ / "data").string() + ":/usr/share",
+            "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+            "XDG_CONFIG_DIRS=" + (folder_ / "config").string(), "PATH=" + searchPath};
+        if (!libraryPath_.empty()) {
+            environment.push_back("LD_LIBRARY_PATH=" + libraryPath_);
+        }
+        const auto result =
+            testing::RunChild({ZEPHRANT_OPEN_TARGET_PROBE, target}, environment, folder_.Path());
         EXPECT_EQ(result.output, std::string(expectOpened ? "opened" : "failed") + "\nchildless\n")
             << target;
         if (!expectOpened || !WaitForFile(folder_ / "uri")) {
@@ -271,12 +274,25 @@ class DefaultApplicationTest : public ::testing::Test {
     }
 
     testing::TempFolder folder_;
+    std::string libraryPath_;  // LD_LIBRARY_PATH of the probe, when not empty
 };
 
 TEST_F(DefaultApplicationTest, UrlGoesToItsHandlerVerbatim) {
     EXPECT_EQ(Open("zephrant-probe://item/42?a=1&b=$(x)", true),
               "zephrant-probe://item/42?a=1&b=$(x)");
     EXPECT_EQ(Open("zephrant-unhandled:item", false), std::nullopt);
+}
+
+// A file that is no library, under GIO's name and found first, fails to load
+// as a missing GIO would: then no target has a default application.
+TEST_F(DefaultApplicationTest, WithoutGioNothingOpens) {
+    const fs::path broken = folder_ / "broken library";
+    fs::create_directory(broken);
+    testing::WriteFile(broken / "libgio-2.0.so.0", "no library\n");
+    testing::WriteFile(folder_ / "notes.txt", "hello\n");
+    libraryPath_ = broken.string();
+    EXPECT_EQ(Open("zephrant-probe://item/42", false), std::nullopt);
+    EXPECT_EQ(Open("notes.txt", false), std::nullopt);
 }
 
 // A local target goes to GIO as a file URI of its absolute path, which the

@@ -1,0 +1,39 @@
+#pragma once
+
+// A shared library opened on first use instead of linked: services that most
+// runs never need should not cost every start their loading time and memory.
+
+#include <type_traits>
+
+namespace zephrant {
+
+class SharedLibrary {
+  public:
+    // Loads the library of that file name (its soname, e.g. "libfoo.so.1")
+    // with every symbol bound at once. A library that is missing or cannot be
+    // loaded leaves the object empty; its functions then resolve to nothing.
+    explicit SharedLibrary(const char* fileName);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    bool IsLoaded() const { return handle_ != nullptr; }
+
+    // Points function at the library's function of that name; false, and
+    // function null, when the library is empty or lacks it. Function is the
+    // type of the declaration in the library's own header (via decltype), so
+    // a call through it is checked like a call to the linked function.
+    template <typename Function>
+    bool Resolve(const char* name, Function*& function) const {
+        static_assert(std::is_function_v<Function>, "resolve functions only");
+        function = reinterpret_cast<Function*>(Address(name));
+        return function != nullptr;
+    }
+
+  private:
+    void* Address(const char* name) const;
+
+    void* handle_;
+};
+
+}  // namespace zephrant
