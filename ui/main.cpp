@@ -2,12 +2,12 @@
 // loop, and the ways out of it that still save the settings.
 
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <memory>
 
+#include "ui/app_icons.h"
 #include "ui/desktop.h"
 #include "ui/quit_signals.h"
 #include "ui/unit_main.h"
@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     TApplication app(argc, argv);
     // The window often hides in the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
+    QApplication::setWindowIcon(ProgramIcon());
     // Lets docks and Wayland compositors match the window to its launcher.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZEPHRANT_APP_ID));
     TQuitSignals quitSignals;

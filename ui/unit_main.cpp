@@ -22,6 +22,7 @@
 
 #include "support/messages.h"
 #include "support/platform.h"
+#include "ui/app_icons.h"
 #include "ui/app_style.h"
 #include "ui/browse.h"
 #include "ui/colours.h"
@@ -105,7 +106,7 @@ TMainForm::~TMainForm() {
 void TMainForm::CreateDesign() {
     setObjectName(QStringLiteral("MainForm"));
     SetCaption(kDesignTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/zephrant.svg")));
+    setWindowIcon(ProgramIcon());
     // System menu and minimize; no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -181,7 +182,7 @@ void TMainForm::CreateDesign() {
     place(StatBar, {0, 114, 384, 19}, kLeft | kRight | kBottom);
 
     btnBrowse = button(nullptr, "Browse for a file");
-    btnBrowse->setIcon(QIcon(QStringLiteral(":/icons/browse.svg")));
+    btnBrowse->setIcon(BrowseIcon());
     place(btnBrowse, {360, 63, 24, 21}, kRight | kBottom);
 
     chkRunOnce = new QCheckBox(QStringLiteral("once and"), this);

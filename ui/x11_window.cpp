@@ -172,7 +172,8 @@ std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeoutMs) {
             return QMargins(logical(values[0]), logical(values[2]), logical(values[1]),
                             logical(values[3]));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // Short naps: the start of the program waits for this answer.
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
 }

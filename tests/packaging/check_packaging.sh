@@ -110,8 +110,8 @@ if [ -f "${deb:-}" ]; then
     echo "Depends: $depends"
     names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
     # Linked libraries, those opened on first use (libpulse0 for the tones,
-    # libglib2.0-0 for GIO), the SVG plugins the icons are drawn with, and the theme.
-    for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libpulse0 \
+    # libglib2.0-0 for GIO) and the theme.
+    for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 \
         libglib2.0-0 libxcb1 hicolor-icon-theme; do
         grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
     done

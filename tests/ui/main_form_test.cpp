@@ -322,6 +322,19 @@ TEST_F(MainFormTest, AWrongFrameGuessIsMendedOnceTheFrameIsKnown) {
     EXPECT_EQ(form->size(), QSize(384, 133));
 }
 
+TEST_F(MainFormTest, IconsAreTheRenderedPicturesAndNeedNoSvgRenderer) {
+    Create();
+    Show();
+    const QList<QSize> sizes = form->windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(64, 64))) << sizes.size();
+    EXPECT_EQ(tray->icon.cacheKey(), form->windowIcon().cacheKey());
+    EXPECT_FALSE(form->btnBrowse->icon().pixmap(16).isNull());
+    // Loading the SVG library and its plugin would cost every start.
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("libQt6Svg"));
+}
+
 TEST_F(MainFormTest, SavedPlacementIsTheOuterRectangleAndComesBackUnchanged) {
     WriteSettings("[WindowState]\nLeft=100\nTop=120\nWidth=400\nHeight=150\nMaximized=0\n");
     Create(QMargins(1, 20, 1, 5));

@@ -1,10 +1,12 @@
-// Build-time tool: renders the program's SVG icon into square PNGs for the
-// hicolor theme, with the same renderer the program draws its icon with.
+// Build-time tool: renders an SVG icon into square PNGs, for the program's
+// resources and for the hicolor theme. The program itself then needs no SVG
+// renderer, which would cost every start a library and a plugin.
 //
 //   zephrant_icon_render ICON.svg OUTPUT_FOLDER SIZE...
-// writes OUTPUT_FOLDER/SIZExSIZE/apps/zephrant.png for each size.
+// writes OUTPUT_FOLDER/SIZExSIZE/apps/ICON.png for each size.
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -21,6 +23,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: not a readable SVG file\n", argv[1]);
         return 1;
     }
+    const QString name = QFileInfo(QString::fromLocal8Bit(argv[1])).completeBaseName();
     const QDir output(QString::fromLocal8Bit(argv[2]));
     for (int i = 3; i < argc; ++i) {
         bool ok = false;
@@ -37,7 +40,8 @@ int main(int argc, char* argv[]) {
             renderer.render(&painter, QRectF(0, 0, size, size));
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        const QString file = output.filePath(folder + QStringLiteral("/zephrant.png"));
+        const QString file =
+            output.filePath(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
         if (!output.mkpath(folder) || !image.save(file, "PNG")) {
             std::fprintf(stderr, "%s: cannot write\n", qPrintable(file));
             return 1;
