@@ -291,7 +291,11 @@ std::string TMainForm::IntervalText() const {
     return spnTime->Text();
 }
 std::string TMainForm::Target() const {
-    return edtPath->text().toStdString();
+    const QString text = edtPath->text();
+    // Bytes that are not UTF-8 show as replacement characters; as long as the
+    // field is unchanged the target is still the bytes that were loaded, so
+    // such a name opens and survives the save.
+    return text == loadedTargetText_ ? loadedTarget_ : text.toStdString();
 }
 bool TMainForm::RunOnce() const {
     return chkRunOnce->isChecked();
@@ -401,7 +405,9 @@ void TMainForm::SetInterval(std::int32_t value) {
     spnTime->SetValue(value);
 }
 void TMainForm::SetTarget(const std::string& target) {
-    edtPath->setText(QString::fromStdString(target));
+    loadedTarget_ = target;
+    loadedTargetText_ = QString::fromStdString(target);
+    edtPath->setText(loadedTargetText_);
 }
 void TMainForm::SetRunOnce(bool value) {
     chkRunOnce->setChecked(value);

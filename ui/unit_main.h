@@ -177,6 +177,9 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     QLabel* statText_ = nullptr;
     // The latest title; a window hidden in the tray gets it when it shows.
     QString caption_;
+    // The target as the settings had it, and as the field shows it.
+    std::string loadedTarget_;
+    QString loadedTargetText_;
     // The frame the window manager puts around the client area.
     QMargins frame_;
     bool frameLearnt_ = false;

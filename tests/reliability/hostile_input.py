@@ -441,14 +441,11 @@ def case_bad_text(run, ctx):
     expect_interval(run, 60)
     run.stop(ctx.focus)
     expect_saved(run, spntime=b"60", runonce=b"0", makenoise=b"0", enabled=b"0")
-    # The target keeps its bytes, or (as the window's text field holds
-    # Unicode) has each invalid sequence replaced; the NUL stays either way.
+    # The target keeps its bytes, NUL and all, although the window's text
+    # field shows the invalid sequences as replacement characters.
     target = b"caf\xe9 \xff\xfe\x00tail"
     saved = values(run.saved())[(b"user", b"edtpath")]
-    replaced = target.decode("utf-8", "replace").encode()
-    check(saved in (target, replaced), f"saved target {saved!r}")
-    if saved != target:
-        ctx.report["a target that is not UTF-8 is saved changed"] = (target, saved)
+    check(saved == target, f"saved target {saved!r}")
 
 
 def case_duplicates(run, ctx):

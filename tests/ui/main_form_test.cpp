@@ -451,6 +451,25 @@ TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
     }
 }
 
+TEST_F(MainFormTest, ATargetThatIsNotUtf8OpensAndSavesAsItsBytes) {
+    // A Latin-1 file name, as older tools and FAT sticks leave them.
+    const std::string latin1 = "/srv/caf\xe9 menu.sh";
+    WriteSettings("[User]\nedtPath=" + latin1 + "\n");
+    Create();
+    Show();
+    form->btnRun->click();
+    EXPECT_THAT(log, ElementsAre("open " + latin1));
+    form.reset();
+    EXPECT_EQ(Saved("User", "edtPath"), latin1);
+
+    // Once the user changes the field, the field's text is the target.
+    Create();
+    form->edtPath->setText(form->edtPath->text() + QStringLiteral("2"));
+    log.clear();
+    form->btnRun->click();
+    EXPECT_THAT(log, ElementsAre("open /srv/caf\xef\xbf\xbd menu.sh2"));
+}
+
 TEST_F(MainFormTest, EnterPressesTheDefaultButtonOnlyFromItsPlaces) {
     Create();
     struct Case {
