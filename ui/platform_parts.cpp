@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <memory>
 
 #include "ui/default_target.h"
 #include "ui/desktop.h"
@@ -22,8 +23,9 @@ TMainFormParts PlatformParts() {
     parts.defaultTarget = DefaultCalculator(qEnvironmentVariable("PATH").toStdString());
     parts.homePage = ZEPHRANT_HOME_PAGE;
     parts.doubleClickMs = QApplication::doubleClickInterval();
-    parts.frameMargins = [](QWidget& window) {
-        return RequestFrameExtents(window, kFrameRequestMs);
+    parts.askFrame = [](QWidget& window) {
+        auto request = std::make_shared<TFrameExtentsRequest>(window);
+        return [request] { return request->Await(kFrameRequestMs); };
     };
     return parts;
 }

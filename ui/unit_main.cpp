@@ -85,8 +85,11 @@ TMainForm::TMainForm(TMainFormParts parts)
       settingsPath_(std::move(parts.settingsPath)),
       defaultTarget_(std::move(parts.defaultTarget)),
       homePage_(std::move(parts.homePage)),
-      frameMargins_(std::move(parts.frameMargins)) {
+      askFrame_(std::move(parts.askFrame)) {
     CreateDesign();
+    if (askFrame_) {
+        frameAnswer_ = askFrame_(*this);
+    }
     // The tray icon comes with the design, before FormCreate.
     TrayIcon = std::make_unique<TTrayIcon>(*this, std::move(parts.tray), parts.doubleClickMs);
     TrayIcon->SetIcon(windowIcon());
@@ -238,8 +241,8 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::InitMainWindow() {
-    if (frameMargins_) {
-        frame_ = frameMargins_(*this).value_or(QMargins());
+    if (frameAnswer_) {
+        frame_ = frameAnswer_().value_or(QMargins());
     }
     placed_.emplace();
     placed_->designWidth = Width();

@@ -47,8 +47,12 @@ struct TMainFormParts {
     // Opened by About and Home.
     std::string homePage;
     int doubleClickMs = 400;
-    // The window manager's frame, asked for before the window first shows.
-    std::function<std::optional<QMargins>(QWidget&)> frameMargins;
+    // The window manager's frame, asked for before the window first shows:
+    // the question goes out as soon as the design is loaded, and the answer
+    // is taken when the settings place the window, so that the window
+    // manager's reply overlaps the rest of the start.
+    using FrameAnswer = std::function<std::optional<QMargins>()>;
+    std::function<FrameAnswer(QWidget&)> askFrame;
 };
 
 TMainFormParts PlatformParts();
@@ -165,7 +169,8 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     std::string settingsPath_;
     std::string defaultTarget_;
     std::string homePage_;
-    std::function<std::optional<QMargins>(QWidget&)> frameMargins_;
+    std::function<TMainFormParts::FrameAnswer(QWidget&)> askFrame_;
+    TMainFormParts::FrameAnswer frameAnswer_;
 
     // Each control's design rectangle and the edges it keeps its distance to.
     struct Anchored {

@@ -141,22 +141,31 @@ std::optional<bool> IsIconic(QWidget& window) {
     return !state.empty() && state[0] == kIconicState;
 }
 
-std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeoutMs) {
+TFrameExtentsRequest::TFrameExtentsRequest(QWidget& window) : window_(window) {
     xcb_connection_t* c = X11Connection();
     if (c == nullptr) {
-        return std::nullopt;
+        return;
     }
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_window_t root = RootOf(c, id);
     const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
     const auto supported =
         ReadProperty<xcb_atom_t>(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
     if (std::ranges::find(supported, request) == supported.end()) {
-        return std::nullopt;
+        return;
     }
     SendToRoot(c, id, request, {});
     xcb_flush(c);
+    sent_ = true;
+}
+
+std::optional<QMargins> TFrameExtentsRequest::Await(int timeoutMs) {
+    xcb_connection_t* c = X11Connection();
+    if (!sent_ || c == nullptr) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window_.winId());
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
 
     // The window manager answers by setting the property on our window; it
     // usually takes a round trip or two.
@@ -164,7 +173,7 @@ std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeoutMs) {
     do {
         const auto values = ReadProperty<std::uint32_t>(c, id, extents, XCB_ATOM_CARDINAL);
         if (values.size() == 4) {
-            const qreal ratio = window.devicePixelRatioF();
+            const qreal ratio = window_.devicePixelRatioF();
             const auto logical = [ratio](std::uint32_t v) {
                 return static_cast<int>(std::lround(v / ratio));
             };

@@ -33,8 +33,17 @@ bool HasSkipTaskbar(QWidget& window);
 std::optional<bool> IsIconic(QWidget& window);
 
 // The frame that the window manager will put around the window, in the
-// window's own pixels, asked for before the window is first mapped. Nothing
-// when there is no X server or no window manager that answers in time.
-std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeoutMs);
+// window's own pixels, asked for before the window is first mapped: the
+// question goes out on construction, and Await takes the answer. Nothing when
+// there is no X server or no window manager that answers in time.
+class TFrameExtentsRequest {
+  public:
+    explicit TFrameExtentsRequest(QWidget& window);
+    std::optional<QMargins> Await(int timeoutMs);
+
+  private:
+    QWidget& window_;
+    bool sent_ = false;
+};
 
 }  // namespace zephrant

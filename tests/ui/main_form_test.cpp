@@ -74,7 +74,7 @@ class MainFormTest : public ::testing::Test {
         parts.defaultTarget = "some-calculator";
         parts.homePage = kHome;
         parts.doubleClickMs = 50;
-        parts.frameMargins = [frame](QWidget&) { return frame; };
+        parts.askFrame = [frame](QWidget&) { return [frame] { return frame; }; };
         form = std::make_unique<TMainForm>(std::move(parts));
     }
 
