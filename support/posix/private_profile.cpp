@@ -41,6 +41,8 @@
 #include <optional>
 #include <random>
 
+#include "support/profile_names.h"
+
 namespace zephrant {
 namespace {
 
@@ -48,20 +50,6 @@ namespace {
 // reading it whole could exhaust memory.
 constexpr std::size_t kMaxProfileFileSize = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -94,7 +82,7 @@ struct Line {
 };
 
 void Classify(Line& line) {
-    const std::string_view text = Trim(line.text);
+    const std::string_view text = TrimBlanks(line.text);
     if (text.empty() || text.front() == ';') {
         return;
     }
@@ -102,7 +90,7 @@ void Classify(Line& line) {
         const std::size_t close = text.find(']');
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
-            line.name = Trim(text.substr(1, close - 1));
+            line.name = TrimBlanks(text.substr(1, close - 1));
             return;
         }
     }
@@ -110,13 +98,13 @@ void Classify(Line& line) {
     if (eq == std::string_view::npos) {
         return;
     }
-    const std::string_view name = Trim(line.text.substr(0, eq));
+    const std::string_view name = TrimBlanks(line.text.substr(0, eq));
     if (name.empty()) {
         return;
     }
     line.kind = LineKind::Key;
     line.name = name;
-    line.value = Trim(line.text.substr(eq + 1));
+    line.value = TrimBlanks(line.text.substr(eq + 1));
     line.nameEnd = static_cast<std::size_t>(name.data() + name.size() - line.text.data());
 }
 
@@ -484,25 +472,6 @@ void RemoveIfDead(int folder, const char* name, std::time_t now) {
 
 // ---- Writing ---------------------------------------------------------------
 
-std::string WithoutLineBreaks(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
-    return result;
-}
-
-bool KeyNameReadable(std::string_view key) {
-    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' &&
-           key.front() != ';';
-}
-
-bool SectionNameReadable(std::string_view section) {
-    return !section.empty() && section.find(']') == std::string_view::npos;
-}
-
 std::string_view LineEndingOf(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
         if (!line.ending.empty()) {
@@ -533,7 +502,7 @@ std::string WithValue(const std::string& data, std::string_view section, std::st
             if (lines.back().ending.empty()) {
                 result += LastLineEnd(lines.back(), eol);
             }
-            if (!Trim(lines.back().text).empty()) {
+            if (!TrimBlanks(lines.back().text).empty()) {
                 result += eol;
             }
         }
@@ -608,11 +577,8 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::string sectionText = WithoutLineBreaks(section);
-    const std::string keyText = WithoutLineBreaks(key);
-    const std::string_view sectionName = Trim(sectionText);
-    const std::string_view keyName = Trim(keyText);
-    if (path.empty() || !SectionNameReadable(sectionName) || !KeyNameReadable(keyName)) {
+    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
+    if (path.empty() || !names) {
         throw ProfileWriteError(path);
     }
     const std::string target = ReplacedFile(path);
@@ -622,7 +588,7 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
         throw ProfileWriteError(path);
     }
     const std::string updated =
-        WithValue(content.data, sectionName, keyName, WithoutLineBreaks(value));
+        WithValue(content.data, names->section, names->key, WithoutLineBreaks(value));
     if (!ReplaceFile(target, updated)) {
         throw ProfileWriteError(path);
     }

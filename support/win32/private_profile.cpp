@@ -13,10 +13,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "support/profile_names.h"
 #include "support/win32/wide_text.h"
 
 namespace zephrant {
@@ -111,38 +113,6 @@ class SideFile {
     std::wstring path_;
 };
 
-// A line break in a name or value would end its line and start another.
-std::string WithoutLineBreaks(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c == '\r' || c == '\n') {
-            c = ' ';
-        }
-    }
-    return result;
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// Names the routines would write but never find again.
-bool KeyNameReadable(std::string_view key) {
-    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' &&
-           key.front() != ';';
-}
-
-bool SectionNameReadable(std::string_view section) {
-    return !section.empty() && section.find(']') == std::string_view::npos;
-}
-
 // A value cut at the cap may end in half a surrogate pair; drop that half.
 std::string NarrowCut(const wchar_t* text, std::size_t length) {
     if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
@@ -211,12 +181,9 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::string sectionText = WithoutLineBreaks(section);
-    const std::string keyText = WithoutLineBreaks(key);
-    const std::string_view sectionName = Trim(sectionText);
-    const std::string_view keyName = Trim(keyText);
+    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
     const std::wstring file = FullPath(path);
-    if (file.empty() || !SectionNameReadable(sectionName) || !KeyNameReadable(keyName)) {
+    if (file.empty() || !names) {
         throw ProfileWriteError(path);
     }
     const DWORD attributes = GetFileAttributesW(file.c_str());
@@ -229,7 +196,7 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
     if (!copy.Made() || (exists && !CopyFileW(file.c_str(), copy.Path().c_str(), FALSE))) {
         throw ProfileWriteError(path);
     }
-    if (!WritePrivateProfileStringW(Widen(sectionName).c_str(), Widen(keyName).c_str(),
+    if (!WritePrivateProfileStringW(Widen(names->section).c_str(), Widen(names->key).c_str(),
                                     Widen(WithoutLineBreaks(value)).c_str(), copy.Path().c_str())) {
         throw ProfileWriteError(path);
     }
