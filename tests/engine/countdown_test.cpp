@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/fakes/fake_countdown_services.h"
 #include "tests/fakes/fake_timer_host.h"
 
 namespace zephrant {
@@ -14,10 +14,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::FakeCountdownServices;
 using testing::FakeTimerHost;
-
-// One log of every effect on the window and the system, in order.
-using Log = std::vector<std::string>;
+using testing::Log;
 
 class FakeView final : public ICountdownView {
   public:
@@ -45,24 +44,6 @@ class FakeView final : public ICountdownView {
     Log& log_;
 };
 
-class FakeServices final : public ICountdownServices {
-  public:
-    explicit FakeServices(Log& log) : log_(log) {}
-    bool OpenTarget(const std::string& target) override {
-        log_.push_back("open " + target);
-        return true;
-    }
-    void BeepTone(int frequency, int durationMs) override {
-        log_.push_back("beep " + std::to_string(frequency) + "/" + std::to_string(durationMs));
-    }
-    bool FileExists(const std::string& path) override { return existing.contains(path); }
-
-    std::set<std::string> existing;
-
-  private:
-    Log& log_;
-};
-
 class CountdownTest : public ::testing::Test {
   protected:
     void Tick() { FakeTimerHost::Current()->Fire(controller.Ticker().Id()); }
@@ -80,7 +61,7 @@ class CountdownTest : public ::testing::Test {
 
     Log log;
     FakeView view{log};
-    FakeServices services{log};
+    FakeCountdownServices services{log};
     TCountdownController controller{view, services};
 };
 
@@ -160,14 +141,14 @@ TEST_F(CountdownTest, TimeUpWithBothOptions) {
     Tick();
     const std::string next = "Countdown in: 0d:0h:0m:3s";
     EXPECT_THAT(log, ElementsAreArray<std::string>({
-                         "beep 1000/30",
-                         "beep 1200/40",
-                         "beep 890/25",
-                         "beep 760/40",
-                         "beep 1000/30",
-                         "beep 1200/40",
-                         "beep 890/25",
-                         "beep 760/40",
+                         "tone 1000/30",
+                         "tone 1200/40",
+                         "tone 890/25",
+                         "tone 760/40",
+                         "tone 1000/30",
+                         "tone 1200/40",
+                         "tone 890/25",
+                         "tone 760/40",
                          "status File may not exist!",
                          "open missing.exe",
                          // run once stops the ticker, which shows it at once

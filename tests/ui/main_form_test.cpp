@@ -37,8 +37,8 @@ namespace zephrant {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeCountdownServices;
 using testing::FakeDesktop;
-using testing::FakeServices;
 using testing::FakeTimerHost;
 using testing::FakeTrayBackend;
 using testing::Log;
@@ -60,7 +60,7 @@ class MainFormTest : public ::testing::Test {
 
     void Create(std::optional<QMargins> frame = std::nullopt) {
         TMainFormParts parts;
-        auto servicesPart = std::make_unique<FakeServices>(log);
+        auto servicesPart = std::make_unique<FakeCountdownServices>(log);
         auto desktopPart = std::make_unique<FakeDesktop>(log);
         auto trayPart = std::make_unique<FakeTrayBackend>(log);
         services = servicesPart.get();
@@ -93,7 +93,7 @@ class MainFormTest : public ::testing::Test {
     std::string settingsPath;
     bool trayAvailable = true;
     Log log;
-    FakeServices* services = nullptr;
+    FakeCountdownServices* services = nullptr;
     FakeDesktop* desktop = nullptr;
     FakeTrayBackend* tray = nullptr;
     std::unique_ptr<TMainForm> form;
@@ -387,7 +387,7 @@ TEST_F(MainFormTest, MakeNoisePlaysTonesAndFlashesTheWindow) {
     for (int i = 0; i < 3; ++i) {
         Tick();
     }
-    EXPECT_EQ(std::count(log.begin(), log.end(), "tone 1000"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "tone 1000/30"), 2);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Running());
     EXPECT_EQ(form->StatusText(), "Timer disabled!");

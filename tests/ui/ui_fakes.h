@@ -1,21 +1,18 @@
 #pragma once
 
-// Stand-ins for the desktop's tray, the message boxes and the system services,
-// recording what the window asked of them in one shared log.
+// Stand-ins for the desktop's tray and the message boxes, recording what the
+// window asked of them in the log it shares with the fake system services.
 
 #include <QMenu>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "engine/countdown.h"
+#include "tests/fakes/fake_countdown_services.h"
 #include "ui/desktop.h"
 #include "ui/tray_backend.h"
 
 namespace zephrant::testing {
-
-using Log = std::vector<std::string>;
 
 class FakeTrayBackend final : public ITrayBackend {
   public:
@@ -75,25 +72,6 @@ class FakeDesktop final : public IDesktop {
 
     std::string autoStartFailure;
     int beeps = 0;
-
-  private:
-    Log& log_;
-};
-
-class FakeServices final : public ICountdownServices {
-  public:
-    explicit FakeServices(Log& log) : log_(log) {}
-
-    bool OpenTarget(const std::string& target) override {
-        log_.push_back("open " + target);
-        return true;
-    }
-    void BeepTone(int frequency, int) override {
-        log_.push_back("tone " + std::to_string(frequency));
-    }
-    bool FileExists(const std::string& path) override { return files.contains(path); }
-
-    std::set<std::string> files;
 
   private:
     Log& log_;

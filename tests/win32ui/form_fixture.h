@@ -1,43 +1,24 @@
 #pragma once
 
-// Fakes and a fixture for driving the Windows main window under Wine: fake
-// services and desktop that record what the window asks of them, a settings
-// file in a scratch folder, and a message pump.
+// Fakes and a fixture for driving the Windows main window under Wine: a fake
+// desktop that records what the window asks of it in the log it shares with
+// the fake services, a settings file in a scratch folder, and a message pump.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/countdown.h"
+#include "tests/fakes/fake_countdown_services.h"
+#include "tests/support/temp_folder.h"
 #include "ui/win32/application.h"
 #include "ui/win32/desktop.h"
 #include "ui/win32/main_form.h"
 
 namespace zephrant::testing {
-
-// One log of the effects on the system and the desktop, in order.
-using Log = std::vector<std::string>;
-
-class FakeServices final : public ICountdownServices {
-  public:
-    explicit FakeServices(Log& log) : log_(log) {}
-    bool OpenTarget(const std::string& target) override {
-        log_.push_back("open " + target);
-        return true;
-    }
-    void BeepTone(int frequency, int durationMs) override {
-        log_.push_back("tone " + std::to_string(frequency) + " " + std::to_string(durationMs));
-    }
-    bool FileExists(const std::string&) override { return true; }
-
-  private:
-    Log& log_;
-};
 
 class FakeDesktop final : public win32::IDesktop {
   public:
@@ -66,24 +47,6 @@ class FakeDesktop final : public win32::IDesktop {
     Log& log_;
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void WriteText(const std::string& path, const std::string& text);
-std::string ReadText(const std::string& path);
-
 // Delivers the window's messages for the given time, as the message loop
 // would (through the form's keyboard handling when a form is given).
 void Pump(std::chrono::milliseconds duration, win32::TMainForm* form = nullptr);
@@ -111,9 +74,9 @@ class FormTest : public ::testing::Test {
     // Entries of the log that start with prefix.
     std::vector<std::string> LogOf(const std::string& prefix) const;
 
-    ScratchFolder folder_;
+    TempFolder folder_;
     Log log_;
-    FakeServices services_{log_};
+    FakeCountdownServices services_{log_};
     FakeDesktop desktop_{log_};
     std::unique_ptr<win32::TApplication> application_;
     std::unique_ptr<win32::TMainForm> form_;
