@@ -4,14 +4,14 @@
 
 #include "support/private_profile.h"
 #include "tests/settings/profile_cases.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
 
 using profile_cases::Op;
 using profile_cases::ProfileCase;
-using testing::ReadFile;
+using testing::ReadIfPresent;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -47,10 +47,10 @@ TEST_P(ProfileCaseTest, Holds) {
             if (c.refused) {
                 EXPECT_THROW(ProfileWriteString(path, c.section, c.key, c.value),
                              ProfileWriteError);
-                EXPECT_EQ(ReadFile(path), c.file);
+                EXPECT_EQ(ReadIfPresent(path), c.file);
             } else {
                 ProfileWriteString(path, c.section, c.key, c.value);
-                EXPECT_EQ(ReadFile(path), c.expected);
+                EXPECT_EQ(ReadIfPresent(path), c.expected);
             }
             // The replacement leaves no temporary file behind.
             EXPECT_EQ(folder.Entries(), c.file || !c.refused ? std::vector<std::string>{"test.ini"}
@@ -58,7 +58,7 @@ TEST_P(ProfileCaseTest, Holds) {
             break;
     }
     if (c.op != Op::Write) {
-        EXPECT_EQ(ReadFile(path), c.file) << "a read changed the file";
+        EXPECT_EQ(ReadIfPresent(path), c.file) << "a read changed the file";
     }
 }
 

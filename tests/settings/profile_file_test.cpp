@@ -6,15 +6,11 @@
 #include <filesystem>
 
 #include "support/private_profile.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/settings/filled_lines.h"
+#include "tests/support/temp_folder.h"
 
-namespace zephrant {
+namespace zephrant::testing {
 namespace {
-
-using testing::FilledLines;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
 
 // Runs a write that must be refused and returns its message.
 std::string RefusedWriteMessage(const std::string& path) {
@@ -46,7 +42,7 @@ TEST(ProfileFileTest, FolderInPlaceOfFileReadsAsMissingAndRefusesWrites) {
     EXPECT_EQ(RefusedWriteMessage(path), "Unable to write to " + path);
 
     EXPECT_TRUE(std::filesystem::is_directory(path));
-    EXPECT_EQ(ReadFile(path + "/inside"), "kept");
+    EXPECT_EQ(ReadIfPresent(path + "/inside"), "kept");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
 }
 
@@ -75,10 +71,10 @@ TEST(ProfileFileTest, EveryCallSeesTheFileAsItIsNow) {
     EXPECT_EQ(ProfileReadKeys(path, "A"), (std::vector<std::string>{"K", "L"}));
 
     ProfileWriteString(path, "A", "M", "4");
-    WriteFile(path, *ReadFile(path) + "[B]\nN=5\n");
+    WriteFile(path, *ReadIfPresent(path) + "[B]\nN=5\n");
     ProfileWriteString(path, "A", "K", "6");
-    EXPECT_EQ(FilledLines(*ReadFile(path)), FilledLines("[A]\nK=6\nL=3\nM=4\n[B]\nN=5\n"));
+    EXPECT_EQ(FilledLines(*ReadIfPresent(path)), FilledLines("[A]\nK=6\nL=3\nM=4\n[B]\nN=5\n"));
 }
 
 }  // namespace
-}  // namespace zephrant
+}  // namespace zephrant::testing

@@ -8,14 +8,14 @@
 
 #include "support/private_profile.h"
 #include "tests/settings/file_size_limit_posix.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FileSizeLimit;
-using testing::ReadFile;
+using testing::ReadIfPresent;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -29,7 +29,7 @@ TEST(ProfilePosixTest, ReplacedFileKeepsItsPermissions) {
     ProfileWriteString(path, "A", "K", "2");
 
     EXPECT_EQ(fs::status(path).permissions(), mode);
-    EXPECT_EQ(ReadFile(path), "[A]\nK=2\n");
+    EXPECT_EQ(ReadIfPresent(path), "[A]\nK=2\n");
 }
 
 TEST(ProfilePosixTest, WriteThroughSymbolicLinkKeepsTheLink) {
@@ -42,7 +42,7 @@ TEST(ProfilePosixTest, WriteThroughSymbolicLinkKeepsTheLink) {
     ProfileWriteString(link, "A", "K", "2");
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadFile(target), "[A]\nK=2\n");
+    EXPECT_EQ(ReadIfPresent(target), "[A]\nK=2\n");
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"real.ini", "test.ini"}));
 }
 
@@ -62,7 +62,7 @@ TEST(ProfilePosixTest, FailedWriteLeavesOldFileWholeAndNoTemporaryFile) {
         }
     }
 
-    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ReadIfPresent(path), old);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
 }
 

@@ -6,15 +6,11 @@
 
 #include <climits>
 
-#include "tests/settings/temp_folder.h"
+#include "tests/settings/filled_lines.h"
+#include "tests/support/temp_folder.h"
 
-namespace zephrant {
+namespace zephrant::testing {
 namespace {
-
-using testing::FilledLines;
-using testing::ReadFile;
-using testing::TempFolder;
-using testing::WriteFile;
 
 class QuarnIniFileTest : public ::testing::Test {
   protected:
@@ -84,10 +80,10 @@ TEST_F(QuarnIniFileTest, WritesDecimalAndOneOrZero) {
     ini.WriteBool("S", "F", false);
     ini.WriteString("S", "Text", "a b");
 
-    EXPECT_EQ(FilledLines(*ReadFile(path_)),
+    EXPECT_EQ(FilledLines(*ReadIfPresent(path_)),
               FilledLines("[S]\nI=-5\nMax=2147483647\nT=1\nF=0\nText=a b\n"));
     EXPECT_EQ(ini.ReadString("s", "text", "fb"), "a b");
 }
 
 }  // namespace
-}  // namespace zephrant
+}  // namespace zephrant::testing

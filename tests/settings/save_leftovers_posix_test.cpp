@@ -18,14 +18,14 @@
 #include "settings/settings.h"
 #include "support/private_profile.h"
 #include "tests/settings/fake_settings_view.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeSettingsView;
-using testing::ReadFile;
+using testing::ReadIfPresent;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -121,7 +121,7 @@ TEST(SaveLeftoversTest, SaveRemovesOnlyDeadTemporaryFilesOfItsOwnFile) {
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Entries(), expected);
-    EXPECT_EQ(ReadFile(linked), "a user's file");
+    EXPECT_EQ(ReadIfPresent(linked), "a user's file");
     EXPECT_EQ(ProfileReadString(path, "User", "edtPath", ""), "design target");
 }
 
@@ -164,7 +164,7 @@ TEST(SaveLeftoversTest, DraftOfALiveSaveSurvivesCleanUpAfterEveryWrite) {
     RemoveProfileLeftovers(path);
     ASSERT_TRUE(draft.Commit());
 
-    EXPECT_EQ(ReadFile(path), "[User]\nspnTime=7\nedtPath=7\n");
+    EXPECT_EQ(ReadIfPresent(path), "[User]\nspnTime=7\nedtPath=7\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
 }
 

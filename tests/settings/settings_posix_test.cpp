@@ -7,14 +7,14 @@
 #include "support/private_profile.h"
 #include "tests/settings/fake_settings_view.h"
 #include "tests/settings/file_size_limit_posix.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
 
 using testing::FakeSettingsView;
 using testing::FileSizeLimit;
-using testing::ReadFile;
+using testing::ReadIfPresent;
 using testing::TempFolder;
 
 TEST(SettingsPosixTest, RefusedSaveStopsAtThatKeyAndLeavesTheFileWhole) {
@@ -23,7 +23,7 @@ TEST(SettingsPosixTest, RefusedSaveStopsAtThatKeyAndLeavesTheFileWhole) {
     TMySimpleTimer ticker(1000, [](TMySimpleTimer&) {});
     FakeSettingsView view;
     SaveSettings(view, ticker, path);
-    const std::size_t oldSize = ReadFile(path)->size();
+    const std::size_t oldSize = ReadIfPresent(path)->size();
 
     // Left grows the file by a few bytes; the long target cannot fit.
     view.left = -12345;

@@ -10,14 +10,15 @@
 #include "support/platform.h"
 #include "support/private_profile.h"
 #include "tests/settings/fake_settings_view.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/settings/filled_lines.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
 
 using testing::FakeSettingsView;
 using testing::FilledLines;
-using testing::ReadFile;
+using testing::ReadIfPresent;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -55,7 +56,7 @@ TEST_F(SettingsTest, FirstStartWithoutFile) {
     EXPECT_TRUE(view.makeNoise);
     EXPECT_TRUE(ticker_.Enabled());
     EXPECT_EQ(notifications_, 1);
-    EXPECT_FALSE(ReadFile(path_)) << "loading must not create the file";
+    EXPECT_FALSE(ReadIfPresent(path_)) << "loading must not create the file";
 }
 
 TEST_F(SettingsTest, FirstStartOnAPrimaryScreenAwayFromTheOrigin) {
@@ -166,7 +167,7 @@ TEST_F(SettingsTest, MaximizedNeitherReadsNorWritesPlacement) {
     EXPECT_TRUE(view.placement.empty());
 
     SaveSettings(view, ticker_, path_);
-    std::vector<std::string> lines = FilledLines(*ReadFile(path_));
+    std::vector<std::string> lines = FilledLines(*ReadIfPresent(path_));
     lines.resize(7);
     std::vector<std::string> expected = FilledLines(placement);
     expected.push_back("[User]");
@@ -187,7 +188,7 @@ TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
     ticker_.SetEnabled(false);  // as run once leaves it
 
     SaveSettings(saved, ticker_, path_);
-    EXPECT_EQ(FilledLines(*ReadFile(path_)),
+    EXPECT_EQ(FilledLines(*ReadIfPresent(path_)),
               FilledLines("[WindowState]\nLeft=-8\nTop=12\nWidth=410\nHeight=320\nMaximized=0\n\n"
                           "[User]\nspnTime=1500\nedtPath=/opt/my tools/run.sh\nRunOnce=1\n"
                           "MakeNoise=0\n\n[Timer]\nEnabled=0\n"));
@@ -208,9 +209,9 @@ TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
     EXPECT_EQ(notifications_, 1);
 
     // Saving what was loaded changes nothing.
-    const auto before = ReadFile(path_);
+    const auto before = ReadIfPresent(path_);
     SaveSettings(loaded, ticker_, path_);
-    EXPECT_EQ(ReadFile(path_), before);
+    EXPECT_EQ(ReadIfPresent(path_), before);
 }
 
 TEST_F(SettingsTest, SaveStoresTheIntervalAsTheFieldReadsIt) {

@@ -11,31 +11,27 @@
 
 #include "support/platform.h"
 #include "support/win32/wide_text.h"
-#include "tests/win32/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
-namespace zephrant {
+namespace zephrant::testing {
 namespace {
-
-using testing::ReadFileBytes;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 // The shell starts a batch file in its own console and returns at once, so
 // wait for its marker with a generous deadline.
 std::string WaitForContent(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string content = ReadFileBytes(path);
+        const std::string content = ReadFile(PathOfText(path));
         if (content.find("\r\n") != std::string::npos) {
             return content;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return ReadFileBytes(path);
+    return ReadFile(PathOfText(path));
 }
 
 void WriteMarkerScript(const std::string& script, const std::string& marker) {
-    WriteFileBytes(script, "@echo off\r\necho launched> \"" + marker + "\"\r\n");
+    WriteFile(PathOfText(script), "@echo off\r\necho launched> \"" + marker + "\"\r\n");
 }
 
 TEST(OpenTarget, RunsABatchFile) {
@@ -51,7 +47,7 @@ TEST(OpenTarget, ResolvesABareNameFromTheCurrentFolder) {
     WriteMarkerScript(folder.File("bare name.bat"), folder.File("marker.txt"));
     wchar_t previous[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentFolder(folder.Path()));
+    ASSERT_TRUE(SetCurrentFolder(folder.Text()));
 
     const bool opened = OpenTarget("bare name.bat");
     SetCurrentDirectoryW(previous);  // let the folder go before it is removed
@@ -82,17 +78,17 @@ TEST(ProgramFolder, IsTheExecutablesFolderWithItsSeparator) {
 
 TEST(FileTests, ExistenceMeansAFileAndNotAFolder) {
     TempFolder folder;
-    WriteFileBytes(folder.File("present.txt"), "x");
+    WriteFile(folder / "present.txt", "x");
     EXPECT_TRUE(FileExists(folder.File("present.txt")));
     EXPECT_FALSE(FileExists(folder.File("absent.txt")));
-    EXPECT_FALSE(FileExists(folder.Path()));
+    EXPECT_FALSE(FileExists(folder.Text()));
     EXPECT_FALSE(FileExists(""));
 }
 
 TEST(FileTests, AWritableFolderIsProvedAndLeftClean) {
     TempFolder folder;
-    EXPECT_TRUE(FolderIsWritable(folder.Path()));
-    EXPECT_TRUE(FolderIsWritable(folder.Path() + "\\"));
+    EXPECT_TRUE(FolderIsWritable(folder.Text()));
+    EXPECT_TRUE(FolderIsWritable(folder.Text() + "\\"));
     EXPECT_FALSE(FolderIsWritable(folder.File("missing")));
     EXPECT_FALSE(FolderIsWritable(""));
 
@@ -116,4 +112,4 @@ TEST(FileTests, UserConfigFolderIsUnderAppData) {
 }
 
 }  // namespace
-}  // namespace zephrant
+}  // namespace zephrant::testing

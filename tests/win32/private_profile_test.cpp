@@ -9,20 +9,15 @@
 
 #include "support/private_profile.h"
 #include "support/win32/wide_text.h"
-#include "tests/win32/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
-namespace zephrant {
+namespace zephrant::testing {
 namespace {
-
-using testing::FolderEntries;
-using testing::ReadFileBytes;
-using testing::TempFolder;
-using testing::WriteFileBytes;
 
 TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
-    WriteFileBytes(path, "[A]\r\nK=1\r\n");
+    WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
     SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
 
     try {
@@ -31,15 +26,15 @@ TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     } catch (const ProfileWriteError& error) {
         EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
     }
-    EXPECT_EQ(ReadFileBytes(path), "[A]\r\nK=1\r\n");
-    EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"settings.ini"});
+    EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
 }
 
 TEST(WindowsProfile, AMissingFolderRefusesTheWrite) {
     TempFolder folder;
     const std::string path = folder.File("missing\\settings.ini");
     EXPECT_THROW(ProfileWriteString(path, "A", "K", "2"), ProfileWriteError);
-    EXPECT_TRUE(FolderEntries(folder.Path()).empty());
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 // The system would look for a bare name in the Windows folder.
@@ -47,14 +42,14 @@ TEST(WindowsProfile, ABareNameIsAFileInTheCurrentFolder) {
     TempFolder folder;
     wchar_t previous[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, previous);
-    ASSERT_TRUE(SetCurrentDirectoryW(win32::Widen(folder.Path()).c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(win32::Widen(folder.Text()).c_str()));
 
     ProfileWriteString("zephrant-bare.ini", "A", "K", "here");
     const std::string read = ProfileReadString("zephrant-bare.ini", "A", "K", "fb");
     SetCurrentDirectoryW(previous);
 
     EXPECT_EQ(read, "here");
-    EXPECT_EQ(ReadFileBytes(folder.File("zephrant-bare.ini")), "[A]\r\nK=here\r\n");
+    EXPECT_EQ(ReadFile(folder / "zephrant-bare.ini"), "[A]\r\nK=here\r\n");
 }
 
 // The manifest makes UTF-8 the code page of the narrow file, so any target
@@ -66,14 +61,14 @@ TEST(WindowsProfile, TextsOutsideTheOldCodePagesRoundTripAsUtf8) {
 
     ProfileWriteString(path, "User", "edtPath", target);
     EXPECT_EQ(ProfileReadString(path, "User", "edtPath", "fb"), target);
-    EXPECT_EQ(ReadFileBytes(path), "[User]\r\nedtPath=" + target + "\r\n");
+    EXPECT_EQ(ReadFile(PathOfText(path)), "[User]\r\nedtPath=" + target + "\r\n");
 }
 
 // The system trims a default's trailing blanks; a fallback comes back whole.
 TEST(WindowsProfile, TheFallbackComesBackAsGiven) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
-    WriteFileBytes(path, "[A]\r\nK=1\r\n");
+    WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
     const std::string fallback = "\"quoted\"  " + std::string(3000, 'f') + "  ";
     EXPECT_EQ(ProfileReadString(path, "A", "L", fallback), fallback);
     EXPECT_EQ(ProfileReadString(path, "B", "K", " fb "), " fb ");
@@ -89,9 +84,9 @@ TEST(WindowsProfile, ManyKeysAreAllListed) {
         expected.push_back("Key" + std::to_string(i));
         text += expected.back() + "=1\r\n";
     }
-    WriteFileBytes(path, text);
+    WriteFile(PathOfText(path), text);
     EXPECT_EQ(ProfileReadKeys(path, "A"), expected);
 }
 
 }  // namespace
-}  // namespace zephrant
+}  // namespace zephrant::testing

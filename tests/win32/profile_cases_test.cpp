@@ -15,7 +15,7 @@
 #include "support/private_profile.h"
 #include "support/win32/wide_text.h"
 #include "tests/settings/profile_cases.h"
-#include "tests/win32/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 
@@ -56,13 +56,6 @@ const std::map<std::string, std::string, std::less<>> kNotOnThisPlatform = {
     {"KeysSkipEmptyNames", "the system's key list stops at an empty name"},
 };
 
-std::optional<std::string> ReadIfPresent(const std::string& path) {
-    if (GetFileAttributesW(win32::Widen(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
-        return std::nullopt;
-    }
-    return testing::ReadFileBytes(path);
-}
-
 // Every section, key and value of a file, as these routines read them.
 using Meaning =
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
@@ -95,7 +88,7 @@ TEST_P(WindowsProfileCaseTest, Holds) {
     testing::TempFolder folder;
     const std::string path = folder.File("test.ini");
     if (c.file) {
-        testing::WriteFileBytes(path, *c.file);
+        testing::WriteFile(folder / "test.ini", *c.file);
     }
 
     switch (c.op) {
@@ -109,18 +102,18 @@ TEST_P(WindowsProfileCaseTest, Holds) {
             if (c.refused) {
                 EXPECT_THROW(ProfileWriteString(path, c.section, c.key, c.value),
                              ProfileWriteError);
-                EXPECT_EQ(ReadIfPresent(path), c.file);
-                EXPECT_EQ(testing::FolderEntries(folder.Path()).size(), c.file ? 1u : 0u);
+                EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
+                EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
             } else {
                 ProfileWriteString(path, c.section, c.key, c.value);
-                const std::optional<std::string> written = ReadIfPresent(path);
+                const std::optional<std::string> written =
+                    testing::ReadIfPresent(folder / "test.ini");
                 ASSERT_TRUE(written.has_value());
                 // The replacement leaves no copy behind.
-                EXPECT_EQ(testing::FolderEntries(folder.Path()),
-                          std::vector<std::string>{"test.ini"});
+                EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
                 if (kSameMeaningOnly.contains(c.name)) {
                     const std::string expectedPath = folder.File("expected.ini");
-                    testing::WriteFileBytes(expectedPath, c.expected);
+                    testing::WriteFile(folder / "expected.ini", c.expected);
                     EXPECT_EQ(MeaningOf(path), MeaningOf(expectedPath))
                         << kSameMeaningOnly.find(c.name)->second;
                     EXPECT_NE(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected))
@@ -132,7 +125,7 @@ TEST_P(WindowsProfileCaseTest, Holds) {
             break;
     }
     if (c.op != Op::Write) {
-        EXPECT_EQ(ReadIfPresent(path), c.file) << "a read changed the file";
+        EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file) << "a read changed the file";
     }
 }
 

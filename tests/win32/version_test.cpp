@@ -7,7 +7,7 @@
 
 #include "support/platform.h"
 #include "support/version_text.h"
-#include "tests/win32/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace zephrant {
 namespace {
@@ -34,7 +34,7 @@ TEST(VersionResource, FilesWithoutABlockGiveFalse) {
     EXPECT_FALSE(ReadFixedFileVersion(ProgramFolder() + "no-such-file.exe", info));
 
     testing::TempFolder folder;
-    testing::WriteFileBytes(folder.File("notes.txt"), "MZ but not a program");
+    testing::WriteFile(folder / "notes.txt", "MZ but not a program");
     EXPECT_FALSE(ReadFixedFileVersion(folder.File("notes.txt"), info));
     EXPECT_EQ(info.fileVersionMS, 7u);  // untouched on failure
 }

@@ -2,37 +2,9 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <random>
-#include <sstream>
-#include <thread>
+#include <algorithm>
 
 namespace zephrant::testing {
-
-ScratchFolder::ScratchFolder() {
-    std::random_device random;
-    // A blank in the name: paths with blanks must survive.
-    path_ =
-        std::filesystem::temp_directory_path() /
-        ("zephrant ui " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 namespace {
 
@@ -89,7 +61,7 @@ void PressKey(win32::TMainForm& form, WPARAM key) {
 
 void FormTest::CreateForm(const std::string& settings) {
     if (!settings.empty()) {
-        WriteText(SettingsPath(), settings);
+        WriteFile(PathOfText(SettingsPath()), settings);
     }
     application_ = std::make_unique<win32::TApplication>();
     form_ = std::make_unique<win32::TMainForm>(*application_, services_, desktop_, SettingsPath());

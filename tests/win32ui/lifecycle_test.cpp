@@ -105,7 +105,7 @@ TEST_F(Lifecycle, MinimizedWithoutActivationStartsInTheTray) {
 TEST_F(Lifecycle, MaximizedStartIsHonouredAndSaved) {
     CreateForm("[WindowState]\r\nLeft=10\r\nTop=20\r\nWidth=400\r\nHeight=170\r\n");
     EXPECT_EQ(RunUntilClosed(SW_SHOWMAXIMIZED), 0);
-    const std::string saved = ReadText(SettingsPath());
+    const std::string saved = ReadFile(PathOfText(SettingsPath()));
     EXPECT_THAT(saved, HasSubstr("Maximized=1"));
     // The placement of the last normal window stays.
     EXPECT_THAT(saved, HasSubstr("Left=10"));
@@ -120,7 +120,7 @@ TEST_F(Lifecycle, ClosingSavesTheSettings) {
     EXPECT_EQ(RunUntilClosed(SW_SHOWNORMAL), 0);
     EXPECT_TRUE(Form().Destroyed());
     EXPECT_FALSE(IsWindow(Form().Handle()));
-    const std::string saved = ReadText(SettingsPath());
+    const std::string saved = ReadFile(PathOfText(SettingsPath()));
     for (const char* line : {"spnTime=45", "edtPath=C:\\Tools\\alarm.bat", "RunOnce=1",
                              "MakeNoise=1", "Enabled=0", "Maximized=0", "Left=", "Height="}) {
         EXPECT_THAT(saved, HasSubstr(line));
@@ -135,7 +135,7 @@ TEST_F(Lifecycle, SessionEndSavesTheSettings) {
     EXPECT_EQ(SendMessageW(Form().Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
     SendMessageW(Form().Handle(), WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(Form().Destroyed());
-    EXPECT_THAT(ReadText(SettingsPath()), HasSubstr("spnTime=120"));
+    EXPECT_THAT(ReadFile(PathOfText(SettingsPath())), HasSubstr("spnTime=120"));
 }
 
 TEST_F(Lifecycle, CancelledSessionEndKeepsRunning) {

@@ -89,9 +89,9 @@ void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST(OpenDialog, ShowsTheTitleAndFiltersAndReturnsTheChosenFile) {
-    ScratchFolder folder;
+    TempFolder folder;
     const std::string chosen = folder.File("alarm.wav");
-    WriteText(chosen, "RIFF");
+    WriteFile(PathOfText(chosen), "RIFF");
     DialogVisit seen;
     seen.fileName = win32::Widen(chosen);
     visit = &seen;
