@@ -47,7 +47,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "reliability"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 import xsession  # noqa: E402
 
 SETTINGS = (b"[WindowState]\nMaximized=0\n[User]\nspnTime=3600\nedtPath=/bin/true\n"

@@ -10,10 +10,9 @@ xdotool and read with xprop and xwininfo, as a user and a taskbar would see it.
 Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
 """
 
-import argparse
+import functools
 import os
 import re
-import select
 import shutil
 import signal
 import stat
@@ -21,11 +20,13 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
-TITLE_RE = re.compile(
-    r"^\[Quarn Zephrant\]      Countdown in: (-?\d+)d:(-?\d+)h:(-?\d+)m:(-?\d+)s$")
-SCREEN_W, SCREEN_H = 1280, 800
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import xsession  # noqa: E402
+from xsession import Failure, check  # noqa: E402
+
+SCREEN_W, SCREEN_H = xsession.SCREEN
 # The "Auto run" button in client coordinates of the 384 x 133 design.
 AUTO_RUN_CENTRE = (325 + 58 // 2, 3 + 17 // 2)
 SETTINGS_KEYS = {
@@ -33,175 +34,26 @@ SETTINGS_KEYS = {
     "user": ["spntime", "edtpath", "runonce", "makenoise"],
     "timer": ["enabled"],
 }
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(predicate, timeout, what, interval=0.05):
-    """Polls predicate until it returns something truthy; returns that value."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-class Desktop:
-    """Xvfb, openbox and trayer, stopped again in reverse order."""
-
-    def __init__(self, workdir, env):
-        self.workdir = workdir
-        self.env = env
-        self.processes = []
-
-    def _spawn(self, name, args, **kwargs):
-        log = open(os.path.join(self.workdir, name + ".log"), "ab")
-        process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log,
-                                   stderr=subprocess.STDOUT, env=self.env,
-                                   start_new_session=True, **kwargs)
-        log.close()
-        self.processes.append(process)
-        return process
-
-    def start(self, tray=True):
-        read_end, write_end = os.pipe()
-        try:
-            xvfb = self._spawn("xvfb", [
-                "Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                f"{SCREEN_W}x{SCREEN_H}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"
-            ], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            deadline = time.monotonic() + 15
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                ready, _, _ = select.select([read_end], [], [], max(left, 0))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    raise Failure(f"Xvfb gave no display number (exit {xvfb.poll()})")
-                number += chunk
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-
-        self._spawn("openbox", ["openbox", "--sm-disable"])
-        wait_for(lambda: "window id" in x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                          env=self.env, check=False),
-                 10, "openbox")
-        # openbox announces itself before its event loop runs, and a window
-        # mapped in between is never managed; a desktop switch that it carries
-        # out shows that the loop runs.
-        for desktop in ("1", "0"):
-            wait_for(lambda: self._switch_desktop(desktop), 10, "openbox's event loop")
-        if tray:
-            self.start_tray()
-
-    def start_tray(self):
-        # Should trayer's panel still not show, a fresh trayer is a cheap cure.
-        for attempt in range(3):
-            self.trayer = self._spawn("trayer", [
-                "trayer", "--SetDockType", "true", "--SetPartialStrut", "false", "--edge", "top",
-                "--align", "left", "--widthtype", "request", "--height", "24", "--transparent",
-                "false"
-            ])  # top left, away from where the program places its window
-            try:
-                self.panel = wait_for(self._visible_panel, 4, "the trayer panel")
-                return
-            except Failure:
-                if attempt == 2:
-                    raise
-                print("trayer's panel did not show; starting it again", flush=True)
-                self.stop_tray()
-
-    def stop_tray(self):
-        self.trayer.terminate()
-        self.trayer.wait()
-        self.processes.remove(self.trayer)
-        wait_for(lambda: not self._visible_panel(), 5, "the trayer panel to go")
-
-    def _switch_desktop(self, desktop):
-        x("xdotool", "set_desktop", desktop, env=self.env, check=False)
-        deadline = time.monotonic() + 0.3
-        while time.monotonic() < deadline:
-            if x("xdotool", "get_desktop", env=self.env, check=False).strip() == desktop:
-                return True
-            time.sleep(0.02)
-        return False
-
-    def _visible_panel(self):
-        found = x("xdotool", "search", "--all", "--onlyvisible", "--classname", "^panel$",
-                  env=self.env, check=False).split()
-        return found[0] if found else None
-
-    def stop(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-        for process in reversed(self.processes):
-            try:
-                process.wait(timeout=3)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-
-
-def x(*args, env, check=True):
-    """Runs an X client tool and returns its standard output."""
-    result = subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                            env=env, timeout=20)
-    if check and result.returncode != 0:
-        raise Failure(f"{' '.join(args)} failed ({result.returncode}): {result.stderr.strip()}")
-    return result.stdout if result.returncode == 0 else ""
+# Cases run side by side: they poll more gently than the desktop's own waits.
+wait_for = functools.partial(xsession.wait_for, interval=0.05)
 
 
 class Session:
-    """One run of the program on its own desktop, in its own folder."""
+    """One run of the program on its own desktop, in its own folder; the
+    desktop's programs share the program's private HOME."""
 
     def __init__(self, exe, name):
         self.root = tempfile.mkdtemp(prefix=f"zephrant-e2e-{name}-")
-        self.app_dir = os.path.join(self.root, "app folder")
-        self.home = os.path.join(self.root, "home")
-        self.config = os.path.join(self.home, ".config")
-        runtime = os.path.join(self.root, "runtime")
-        for folder in (self.app_dir, self.config, runtime):
-            os.makedirs(folder)
-        os.chmod(runtime, 0o700)
-        self.exe = os.path.join(self.app_dir, os.path.basename(exe))
-        shutil.copy2(exe, self.exe)
-        self.settings = os.path.join(self.app_dir, "settings.ini")
+        self.install = xsession.Install(exe, self.root, name=os.path.basename(exe))
+        self.exe = self.install.exe
+        self.config = self.install.config
+        self.settings = self.install.settings
         self.launch_log = os.path.join(self.root, "launches.log")
         self.target = os.path.join(self.root, "target script.sh")
         with open(self.target, "w") as script:
             script.write('#!/bin/sh\ndate +%s.%N >> "$(dirname "$0")/launches.log"\n')
         os.chmod(self.target, 0o755)
-
-        foreign = ("XDG_", "QT_", "WAYLAND", "DBUS_", "SESSION_MANAGER", "XAUTHORITY", "DISPLAY")
-        env = {k: v for k, v in os.environ.items() if not k.startswith(foreign)}
-        env.update({
-            "HOME": self.home,
-            "XDG_CONFIG_HOME": self.config,
-            "XDG_RUNTIME_DIR": runtime,
-            "QT_QPA_PLATFORM": "xcb",
-            # No session bus: the tray icon takes the XEmbed path and nothing
-            # autostarts a bus daemon that would outlive the test.
-            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(runtime, "no-bus"),
-            "LC_ALL": "C.UTF-8",
-        })
-        self.env = env
-        self.desktop = Desktop(self.root, env)
+        self.desktop = None
         self.process = None
 
     # --- lifecycle -------------------------------------------------------
@@ -222,21 +74,13 @@ class Session:
         os.utime(self.settings, (0, 0))
 
     def start(self, tray=True):
-        self.desktop.start(tray)
-        self.app_log = open(os.path.join(self.root, "zephrant.log"), "wb")
-        self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
-                                        stdout=self.app_log, stderr=subprocess.STDOUT,
-                                        env=self.env, start_new_session=True)
+        self.desktop = xsession.Desktop(self.root, tray, env=self.install.variables())
+        self.desktop.start()
+        self.env = self.desktop.env
+        self.process = self.install.start(self.desktop)
         self.started = time.time()  # the same clock as the target's log
-        self.window = wait_for(self._find_window, 15, "the main window")
+        self.window = xsession.wait_main_window(self.desktop, self.process, visible=False)
         wait_for(lambda: self.mapped(), 10, "the main window to show")
-
-    def _find_window(self):
-        if self.process.poll() is not None:
-            raise Failure(f"zephrant exited early with {self.process.returncode}")
-        found = self.xdo("search", "--all", "--pid", str(self.process.pid), "--name",
-                         r"^\[Quarn Zephrant\]", check=False).split()
-        return found[0] if len(found) == 1 else None
 
     def wait_exit(self, timeout=10):
         try:
@@ -248,9 +92,8 @@ class Session:
         if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        if self.process:
-            self.app_log.close()
-        self.desktop.stop()
+        if self.desktop:
+            self.desktop.stop()
 
     def program_output(self):
         path = os.path.join(self.root, "zephrant.log")
@@ -263,31 +106,29 @@ class Session:
     # --- reading and driving the desktop ------------------------------------
 
     def xdo(self, *args, check=True):
-        return x("xdotool", *args, env=self.env, check=check)
+        return xsession.tool("xdotool", *args, env=self.env, check=check)
 
     def prop(self, window, name):
-        return x("xprop", "-id", window, name, env=self.env)
+        return xsession.tool("xprop", "-id", window, name, env=self.env)
 
     def title(self):
-        out = self.prop(self.window, "_NET_WM_NAME")
-        match = re.search(r'= "(.*)"$', out.strip())
-        check(match, f"no _NET_WM_NAME on the main window: {out!r}")
-        return match.group(1)
+        title = xsession.title(self.desktop, self.window)
+        check(title is not None, "no _NET_WM_NAME on the main window")
+        return title
 
     def remaining(self):
         """Seconds left according to the title."""
         title = self.title()
-        match = TITLE_RE.match(title)
-        check(match, f"unexpected title {title!r}")
-        d, h, m, s = (int(g) for g in match.groups())
-        return ((d * 24 + h) * 60 + m) * 60 + s
+        seconds = xsession.countdown(title)
+        check(seconds is not None, f"unexpected title {title!r}")
+        return seconds
 
     def wm_state(self):
         out = self.prop(self.window, "_NET_WM_STATE")
         return set(re.findall(r"_NET_WM_STATE_\w+", out))
 
     def info(self, window):
-        out = x("xwininfo", "-id", window, env=self.env)
+        out = xsession.tool("xwininfo", "-id", window, env=self.env)
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", out, re.M))
         return fields
 
@@ -307,8 +148,8 @@ class Session:
 
     def tray_icon(self):
         """The program's window that trayer has embedded in its panel."""
-        panel_tree = x("xwininfo", "-tree", "-id", self.desktop.panel, env=self.env,
-                       check=False)
+        panel_tree = xsession.tool("xwininfo", "-tree", "-id", self.desktop.panel,
+                                   env=self.env, check=False)
         docked = {int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", panel_tree, re.M)}
         for window in self.xdo("search", "--pid", str(self.process.pid), check=False).split():
             try:
@@ -338,9 +179,7 @@ class Session:
                  "80", "1")
 
     def activate(self):
-        self.xdo("windowactivate", "--sync", self.window)
-        wait_for(lambda: self.xdo("getactivewindow", check=False).strip() == self.window, 5,
-                 "the main window to become active")
+        xsession.activate(self.desktop, self.window)
 
     def click_client(self, cx, cy):
         self.activate()
@@ -594,19 +433,15 @@ TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-f
 
 def run_case(exe, name, keep):
     session = Session(exe, name)
-    began = time.monotonic()
     previous = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    try:
-        CASES[name](session)
-        print(f"PASS {name} ({time.monotonic() - began:.1f} s)", flush=True)
-        return True
-    except Exception as failure:  # the harness's own faults fail the case too
-        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
-        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
+
+    def show_output():
         output = session.program_output()
         if output:
             print("--- zephrant's output ---\n" + output, flush=True)
-        return False
+
+    try:
+        return xsession.run_reported(name, lambda: CASES[name](session), show_output)
     finally:
         session.close()
         signal.signal(signal.SIGTERM, previous)
@@ -617,28 +452,16 @@ def run_case(exe, name, keep):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--exe", help="the zephrant executable")
-    parser.add_argument("--case", action="append", choices=sorted(CASES),
-                        help="run only this case (repeatable); all by default")
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
-    args = parser.parse_args()
-    if args.list:
-        print("\n".join(CASES))
-        return 0
-    if not args.exe:
-        parser.error("--exe is required")
-    exe = os.path.abspath(args.exe)
-    if not (os.path.isfile(exe) and os.stat(exe).st_mode & stat.S_IXUSR):
-        print(f"{exe} is not built", file=sys.stderr)
+    args = xsession.case_arguments(__doc__, CASES)
+    if not (os.path.isfile(args.exe) and os.stat(args.exe).st_mode & stat.S_IXUSR):
+        print(f"{args.exe} is not built", file=sys.stderr)
         return 1
     missing = [t for t in TOOLS if shutil.which(t) is None]
     if missing:
         print(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)",
               file=sys.stderr)
         return 1
-    results = [run_case(exe, name, args.keep) for name in (args.case or CASES)]
+    results = [run_case(args.exe, name, args.keep) for name in (args.case or CASES)]
     return 0 if all(results) else 1
 
 

@@ -28,12 +28,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
 import xsession  # noqa: E402
-
-
-class Failure(Exception):
-    pass
+from xsession import Failure  # noqa: E402
 
 
 def leftovers(folder):
@@ -296,7 +293,7 @@ def main():
             save_loop(os.path.abspath(args.save_loop), args.kills, rng)
         else:
             program(os.path.abspath(args.exe), args.kills, rng)
-    except (Failure, xsession.Failure) as failure:
+    except Failure as failure:
         print(f"FAILED: {failure}")
         return 1
     print("PASSED")

@@ -14,7 +14,6 @@ case checks what it expects of the program and, on top of that, that:
   hostile_input.py --exe ZEPHRANT [--case NAME ...] [--list] [--keep]
 """
 
-import argparse
 import glob
 import hashlib
 import os
@@ -27,23 +26,17 @@ import sys
 import tempfile
 import threading
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, ".."))
 import xsession  # noqa: E402
-from xsession import Failure, wait_for  # noqa: E402
+from xsession import Failure, check, wait_for  # noqa: E402
 
 SHELLS = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "busybox", "fish", "csh", "tcsh"}
 # Names the program may write in its folder: the file, a save's draft and the
 # temporary files that replace either in one step.
 SETTINGS_NAMES = re.compile(r"^(settings\.ini(\.saving)?|\.settings\.ini(\.saving)?\.\w+\.tmp)$")
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # --- one run of the program ---------------------------------------------------
@@ -133,10 +126,7 @@ class Run:
     def execute_now(self, focus_lock):
         """Enter on "Execute now", which has the focus when the window opens."""
         with focus_lock:
-            xsession.tool("xdotool", "windowactivate", "--sync", self.window, env=self.env)
-            wait_for(lambda: xsession.tool("xdotool", "getactivewindow", env=self.env,
-                                           check=False).strip() == self.window, 5,
-                     "the main window to become active")
+            xsession.activate(self.desktop, self.window)
             xsession.tool("xdotool", "key", "Return", env=self.env)
             # The window goes to the tray at once; until then Enter is its.
             wait_for(lambda: xsession.main_window(self.desktop, self.pid) is None, 5,
@@ -274,9 +264,9 @@ def parse_trace(trace, main_pid, first_cwd):
             if call == "execve":
                 # A child's exec may be printed before the fork that made it.
                 if result == "0" and pid != main_pid:
-                    exec_of[pid] = (pid, absolute(paths[0], cwd.get(pid)), paths[1:])
+                    exec_of[pid] = (paths[0], paths[1:])
                     if pid in ours:
-                        execs.append(exec_of[pid])
+                        execs.append((pid, absolute(paths[0], cwd.get(pid)), paths[1:]))
                         ours.discard(pid)
                 continue
             if pid not in ours:
@@ -284,7 +274,9 @@ def parse_trace(trace, main_pid, first_cwd):
             if call in ("clone", "clone3", "fork", "vfork") and result.isdigit():
                 child = int(result)
                 if child in exec_of:
-                    execs.append(exec_of[child])
+                    # The child's working folder is still the one it forked in.
+                    program, argv = exec_of[child]
+                    execs.append((child, absolute(program, cwd.get(pid)), argv))
                 else:
                     ours.add(child)
                     cwd[child] = cwd.get(pid)
@@ -354,11 +346,8 @@ def expect_interval(run, seconds):
     """The title counts down from seconds (a running timer may have ticked a
     few times since the start)."""
     title = wait_for(run.title, 5, "the title")
-    match = re.match(re.escape(xsession.TITLE_PREFIX) + r"Countdown in: (\d+)d:(\d+)h:(\d+)m:(\d+)s$",
-                     title)
-    check(match, f"title {title!r}")
-    d, h, m, sec = (int(g) for g in match.groups())
-    remaining = ((d * 24 + h) * 60 + m) * 60 + sec
+    remaining = xsession.countdown(title)
+    check(remaining is not None, f"title {title!r}")
     check(seconds - 3 <= remaining <= seconds, f"title {title!r}: not an interval of {seconds} s")
 
 
@@ -584,16 +573,13 @@ class Context:
 def run_case(exe, desktop, root, name, ctx):
     run = Run(exe, desktop, root, name)
     run.allowed = []
-    began = time.monotonic()
-    try:
+
+    def body():
         CASES[name](run, ctx)
         run.check_behaviour(run.allowed)
-        print(f"PASS {name} ({time.monotonic() - began:.1f} s)", flush=True)
-        return True
-    except Exception as failure:
-        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
-        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
-        return False
+
+    try:
+        return xsession.run_reported(name, body)
     finally:
         run.kill()
 
@@ -610,21 +596,13 @@ def default_target(exe, desktop, root):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--exe", help="the zephrant executable")
-    parser.add_argument("--case", action="append", choices=sorted(CASES))
-    parser.add_argument("--list", action="store_true")
-    parser.add_argument("--keep", action="store_true", help="keep the temporary folders")
-    # Cases press keys on a shared display, so they run one at a time.
-    parser.add_argument("--jobs", type=int, default=1)
-    parser.add_argument("--seed", type=int, default=None)
-    args = parser.parse_args()
-    if args.list:
-        print("\n".join(CASES))
-        return 0
-    if not args.exe:
-        parser.error("--exe is required")
-    exe = os.path.abspath(args.exe)
+    def more(parser):
+        # Cases press keys on a shared display, so they run one at a time.
+        parser.add_argument("--jobs", type=int, default=1)
+        parser.add_argument("--seed", type=int, default=None)
+
+    args = xsession.case_arguments(__doc__, CASES, more)
+    exe = args.exe
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     print(f"seed {seed}", flush=True)
     ctx = Context(seed)
