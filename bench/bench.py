@@ -151,7 +151,6 @@ class Bench:
         self.desktop = desktop
         self.root = root
         self.count = 0
-        self.extra_libraries = extra_libraries(args.zephrant, args.floor)
 
     def install(self, which):
         """A fresh folder with the program (and the product's settings)."""
@@ -169,15 +168,13 @@ class Bench:
         install = self.install(which)
         env = install.environment(self.desktop)
         env.update(extra_env or {})
-        if which == "floor+libs":
-            env["LD_PRELOAD"] = " ".join(self.extra_libraries)
         arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"],
                      "floor+timer": ["--timer", "--hide"]}.get(which, [])
         prefix = "[Quarn Zephrant]" if which.startswith("zephrant") else "Floor"
         return Watched(self.args.tools, prefix, install, env, arguments), install
 
     def startup_runs(self):
-        order = ["zephrant", "floor", "floor+text", "floor+libs"]
+        order = ["zephrant", "floor", "floor+text"]
         results = {which: [] for which in order}
         for run in range(self.args.runs + 1):
             for which in order:
@@ -275,23 +272,11 @@ class Bench:
 def to_tray(desktop, window):
     """Enter on "Execute now" (focused when the window opens) sends the window
     to the tray."""
-    xsession.tool("xdotool", "windowactivate", "--sync", window, env=desktop.env)
-    xsession.wait_for(lambda: xsession.tool("xdotool", "getactivewindow", env=desktop.env,
-                                            check=False).strip() == window, 5, "the focus")
+    xsession.activate(desktop, window)
     xsession.tool("xdotool", "key", "Return", env=desktop.env)
     xsession.wait_for(lambda: "IsUnMapped" in xsession.tool("xwininfo", "-id", window,
                                                             env=desktop.env, check=False),
                       5, "the window to go to the tray")
-
-
-def extra_libraries(product, floor):
-    """Shared libraries the product loads that the floor does not."""
-    def libraries(exe):
-        out = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout
-        return {line.split("=>")[1].split()[0]: line.split()[0] for line in out.splitlines()
-                if "=>" in line and "/" in line.split("=>")[1]}
-    floor_names = set(libraries(floor).values())
-    return sorted(path for path, name in libraries(product).items() if name not in floor_names)
 
 
 def read_stamps(path):
@@ -333,8 +318,7 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
         rows.append(f"| {name} | {fmt(zv)} {unit} | {fmt(fv)} {unit} | {ratio} | {goal} | "
                     f"{'yes' if met else 'no'} |")
 
-    diagnostics = [("floor+text", "… the floor with one line of text (fonts set up)"),
-                   ("floor+libs", "… the floor with the product's extra libraries preloaded")]
+    diagnostics = [("floor+text", "… the floor with one line of text (fonts set up)")]
     start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
     row("Start-up to main window mapped", start_z, start_f, "ms", "≤ 1.15 × floor",
         start_z <= 1.15 * start_f)
@@ -463,7 +447,6 @@ def main():
     for which, runs in startup.items():
         raw.append(f"start-up ms ({which}): " + ", ".join(f"{s:.1f}" for s, _, _ in runs))
         raw.append(f"peak RSS KiB ({which}): " + ", ".join(str(h) for _, h, _ in runs))
-    raw.append("libraries preloaded into the floor: " + " ".join(bench.extra_libraries))
     if idle:
         for which in idle:
             raw.append(f"idle (cpu %, switches/min, main-thread switches/min) ({which}): " +
