@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config make
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
-    libpulse-dev libglib2.0-dev libxcb1-dev libxcb-xfixes0-dev
+    libpulse-dev libglib2.0-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev
     # the Windows edition: the cross compiler, and Wine to run its tests
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
     # sanitizer and fuzzing builds (libFuzzer ships in clang's runtime package)

@@ -27,6 +27,7 @@
 #include "ui/browse.h"
 #include "ui/colours.h"
 #include "ui/interval_edit.h"
+#include "ui/xlib_requests.h"
 
 namespace zephrant {
 namespace {
@@ -43,6 +44,8 @@ constexpr int kFirstStartBottomMargin = 30;
 constexpr qreal kFontPoints = 8;
 
 constexpr const char* kDesignTitle = "QuarnTimer";
+// A title a second: a round trip a minute keeps Xlib's records of them short.
+constexpr int kTitlesPerXlibRelease = 60;
 
 enum Anchor { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
@@ -318,6 +321,10 @@ void TMainForm::SetCaption(const std::string& text) {
     // latest title goes with the window when it shows again.
     if (isVisible() || windowHandle() == nullptr) {
         setWindowTitle(caption_);
+        if (++titlesSinceRelease_ == kTitlesPerXlibRelease) {
+            titlesSinceRelease_ = 0;
+            ReleaseXlibRequests();
+        }
     }
 }
 

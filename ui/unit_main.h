@@ -182,6 +182,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     QLabel* statText_ = nullptr;
     // The latest title; a window hidden in the tray gets it when it shows.
     QString caption_;
+    int titlesSinceRelease_ = 0;
     // The target as the settings had it, and as the field shows it.
     std::string loadedTarget_;
     QString loadedTargetText_;
