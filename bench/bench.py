@@ -455,6 +455,8 @@ def main():
         raw.append(f"60 ticks, ms ({which}): " + ", ".join(f"{t:.2f}" for t in values))
     if time_ups:
         raw.append("time-up latencies, ms: " + ", ".join(f"{v:.2f}" for v in time_ups[3]))
+        raw.append("VmHWM, VmRSS KiB after start-up, 10 and all time-ups: " + "; ".join(
+            f"{m['VmHWM']}, {m['VmRSS']}" for m in time_ups[:3] if m))
     print(heading)
     print(text)
     if args.markdown:
