@@ -301,7 +301,7 @@ std::string TMainForm::Target() const {
     // Bytes that are not UTF-8 show as replacement characters; as long as the
     // field is unchanged the target is still the bytes that were loaded, so
     // such a name opens and survives the save.
-    return text == loadedTargetText_ ? loadedTarget_ : text.toStdString();
+    return text == QString::fromStdString(loadedTarget_) ? loadedTarget_ : text.toStdString();
 }
 bool TMainForm::RunOnce() const {
     return chkRunOnce->isChecked();
@@ -416,8 +416,7 @@ void TMainForm::SetInterval(std::int32_t value) {
 }
 void TMainForm::SetTarget(const std::string& target) {
     loadedTarget_ = target;
-    loadedTargetText_ = QString::fromStdString(target);
-    edtPath->setText(loadedTargetText_);
+    edtPath->setText(QString::fromStdString(target));
 }
 void TMainForm::SetRunOnce(bool value) {
     chkRunOnce->setChecked(value);

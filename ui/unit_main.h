@@ -183,9 +183,8 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     // The latest title; a window hidden in the tray gets it when it shows.
     QString caption_;
     int titlesSinceRelease_ = 0;
-    // The target as the settings had it, and as the field shows it.
+    // The target as the settings had it, bytes that are not UTF-8 included.
     std::string loadedTarget_;
-    QString loadedTargetText_;
     // The frame the window manager puts around the client area.
     QMargins frame_;
     bool frameLearnt_ = false;
