@@ -2,12 +2,12 @@
 # Makes the Windows edition's zip with CPack and checks what a Windows user
 # unpacks: zephrant.exe, README.txt and LICENSE.txt in one folder, the read-me
 # written for that edition, in CRLF line ends, with this version.
-#   check_windows_zip.sh BUILD_FOLDER VERSION
+#   check_windows_zip.sh BUILD_FOLDER VERSION PROGRAM
 set -euo pipefail
 
-build=$1 version=$2
-if [ ! -f "$build/zephrant.exe" ]; then
-    echo "SKIPPED: $build holds no zephrant.exe"
+build=$1 version=$2 program=$3
+if [ ! -f "$program" ]; then
+    echo "SKIPPED: $program is not built"
     exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zephrant-zip.XXXXXX")
@@ -46,9 +46,10 @@ for needed in ("zephrant.exe", "settings.ini beside zephrant.exe",
                "Closing the window quits"):
     if needed not in " ".join(text.split()):
         failures.append(f"README.txt does not say {needed!r}")
-for foreign in ("make ", "apt", "Debian", "Linux", "@"):
-    if re.search(re.escape(foreign), text):
-        failures.append(f"README.txt mentions {foreign!r}")
+for foreign in (r"\bmake (run|test|build|package)\b", r"\bapt(-get)?\b", "Debian", "Linux",
+                r"\.md\b", "@"):
+    if re.search(foreign, text):
+        failures.append(f"README.txt matches {foreign!r}")
 long = [line for line in lines if len(line) > 79]
 if long:
     failures.append(f"README.txt has lines over 79 characters: {long}")
