@@ -13,7 +13,7 @@ build=$(realpath -m "${1:-build-win}")
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     ! command -v x86_64-w64-mingw32-windres >/dev/null; then
-    echo "Windows zip SKIPPED: no MinGW-w64 cross compiler (scripts/install-deps.sh installs it)"
+    echo "Windows zip SKIPPED: no MinGW-w64 cross compiler (package g++-mingw-w64-x86-64-posix)"
     exit 0
 fi
 # Only the program is needed here; `make test` turns the tests on in the folder.
@@ -28,4 +28,4 @@ rm -f zephrant-*-windows-x64.zip
 cpack -G ZIP
 zip=$(ls zephrant-*-windows-x64.zip)
 echo "Windows zip: $build/$zip"
-python3 -c 'import sys, zipfile; [print("   ", n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]' "$zip"
+cmake -E tar tf "$zip" | sed 's/^/    /'
