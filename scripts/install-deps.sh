@@ -23,7 +23,7 @@ test_packages=(
     clang libclang-rt-14-dev
     # the hostile-input checks watch the program's system calls
     strace
-    # desktops on a private display
+    # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
