@@ -4,26 +4,49 @@ BUILD ?= build
 WIN_BUILD ?= $(BUILD)-win
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build test test-windows run clean
+.PHONY: all deps deps-run configure configure-tests build test test-windows run clean
 # Sanitizer, fuzzing and benchmark builds come from CMakePresets.json
 # (build-asan, build-fuzz, build-bench). `make fuzz` runs each fuzzer this long.
 FUZZ_SECONDS ?= 600
 .PHONY: test-asan test-fuzz fuzz bench
 
+# Without a display `make run` stops here, in one line, before installing or
+# building anything (make exits with status 2). `make build` needs no display.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+$(error zephrant needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set); `make build` builds it without one)
+endif
+endif
+
 all: build
 
+# Everything the tests use; `deps-run` only what building and running needs.
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh test
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+deps-run:
+	@bash scripts/install-deps.sh run
 
-configure: deps $(BUILD)/build.ninja
+# A folder configured here first builds the program alone; `make test` turns
+# the tests on in it (and a later `make run` builds only the program again).
+$(BUILD)/build.ninja: | deps-run
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DZEPHRANT_BUILD_TESTS=OFF
 
+configure: deps-run $(BUILD)/build.ninja
+
+configure-tests: deps
+	@if ! grep -qx 'ZEPHRANT_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt 2>/dev/null; then \
+	    echo cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DZEPHRANT_BUILD_TESTS=ON; \
+	    cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) -DZEPHRANT_BUILD_TESTS=ON; \
+	fi
+
+# The program and the files that `cmake --install` and `make package` put
+# beside it (icons, manual page, changelog); no test program.
 build: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --target zephrant zephrant_install_files
 
-test: build
+test: configure-tests
+	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j2
 	@bash scripts/test-windows.sh $(WIN_BUILD)
 	@$(MAKE) --no-print-directory test-asan test-fuzz
@@ -64,11 +87,12 @@ bench: deps
 # The Debian package, $(BUILD)/zephrant_VERSION_ARCH.deb, and the Windows
 # edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present.
 .PHONY: package
-package: build
+package: deps build
 	cd $(BUILD) && cpack -G DEB
 	@bash packaging/package-windows.sh $(WIN_BUILD)
 
-run: build
+run: configure
+	cmake --build $(BUILD) --target zephrant
 	@bash scripts/run.sh $(BUILD)/zephrant
 
 clean:

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows edition's portable zip (zephrant.exe, README.txt,
-# LICENSE.txt in one folder) with CPack in its cross build.
+# LICENSE.txt in one folder) with CPack in its cross build. Needs only cmake,
+# ninja-build and g++-mingw-w64-x86-64-posix: the light way to zephrant.exe.
 #
 #   packaging/package-windows.sh [build folder]
 # The build folder defaults to build-win, the one `make test` cross-builds in;
@@ -12,12 +13,13 @@ build=$(realpath -m "${1:-build-win}")
 
 if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
     ! command -v x86_64-w64-mingw32-windres >/dev/null; then
-    echo "Windows zip SKIPPED: no MinGW-w64 cross compiler (scripts/install-deps.sh installs it)"
+    echo "Windows zip SKIPPED: no MinGW-w64 cross compiler (package g++-mingw-w64-x86-64-posix)"
     exit 0
 fi
+# Only the program is needed here; `make test` turns the tests on in the folder.
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF
+        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_TESTS=OFF
 fi
 cmake --build "$build" --target zephrant
 
@@ -26,4 +28,4 @@ rm -f zephrant-*-windows-x64.zip
 cpack -G ZIP
 zip=$(ls zephrant-*-windows-x64.zip)
 echo "Windows zip: $build/$zip"
-python3 -c 'import sys, zipfile; [print("   ", n) for n in zipfile.ZipFile(sys.argv[1]).namelist()]' "$zip"
+cmake -E tar tf "$zip" | sed 's/^/    /'

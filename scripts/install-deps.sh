@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs whatever build and test packages are missing on Debian 12.
+# Installs whatever packages are missing on Debian 12.
+#
+#   scripts/install-deps.sh run    what building and running the program needs
+#   scripts/install-deps.sh test   that and everything the tests use (default)
+#
 # Idempotent: does nothing (and needs no root) when everything is present.
 set -euo pipefail
 
-packages=(
-    # build
+# Building and running the Linux edition.
+run_packages=(
     cmake ninja-build g++ pkg-config make
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
     libpulse-dev libglib2.0-dev libxcb1-dev libxcb-xfixes0-dev libx11-dev
+)
+
+# Only the tests, fuzzers, benchmarks and packaging checks use these.
+test_packages=(
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
     # the Windows edition: the cross compiler, and Wine to run its tests
     mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
     # sanitizer and fuzzing builds (libFuzzer ships in clang's runtime package)
@@ -17,9 +25,19 @@ packages=(
     strace
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
-    # packages: the Debian package's library dependencies, the metainfo check
-    dpkg-dev file appstream
+    # packages: the Debian package's library dependencies, the metainfo check,
+    # Debian's package checker (with man-db, which it reads the manual page with)
+    dpkg-dev file appstream lintian man-db
 )
+
+case "${1:-test}" in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

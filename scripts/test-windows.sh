@@ -26,9 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 start=$SECONDS
-if [ ! -f "$build/build.ninja" ]; then
+# A folder that packaging/package-windows.sh made holds the program alone.
+if ! grep -qx 'ZEPHRANT_BUILD_TESTS:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF
+        -DCMAKE_BUILD_TYPE=Release -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_TESTS=ON
 fi
 cmake --build "$build"
 echo "Windows edition built in $((SECONDS - start)) s"

@@ -11,7 +11,7 @@ if [ ! -x "$build/zephrant" ] || [ ! -f "$build/packaging/icons/16x16/apps/zephr
     echo "SKIPPED: $build holds no built program and icons to install"
     exit 77
 fi
-for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file readelf; do
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file readelf lintian man; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)"; exit 1; }
 done
 
@@ -30,7 +30,9 @@ expected=(
     "share/metainfo/$id.metainfo.xml"
     share/icons/hicolor/scalable/apps/zephrant.svg
     share/doc/zephrant/README.md
-    share/doc/zephrant/LICENSE
+    share/doc/zephrant/changelog.gz
+    share/doc/zephrant/copyright
+    share/man/man1/zephrant.1.gz
 )
 for size in "${sizes[@]}"; do
     expected+=("share/icons/hicolor/${size}x${size}/apps/zephrant.png")
@@ -77,6 +79,25 @@ for size in "${sizes[@]}"; do
         fail "icon ${size}x${size} is not a ${size}x${size} PNG"
 done
 
+# The manual page reads without complaint; the changelog's newest entry is this
+# version; copyright is Debian's machine-readable format with the MIT licence.
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/zephrant.1.gz" \
+    2>&1 >/dev/null || echo "man failed")
+[ -z "$man_warnings" ] || fail "the manual page: $man_warnings"
+for section in NAME SYNOPSIS DESCRIPTION FILES 'EXIT STATUS'; do
+    zcat "$usr/share/man/man1/zephrant.1.gz" | grep -qx "\.SH \"*$section\"*" ||
+        fail "the manual page has no $section section"
+done
+[[ "$(zcat "$usr/share/doc/zephrant/changelog.gz" | head -n1)" == "zephrant ($version) "* ]] ||
+    fail "the changelog does not start with version $version"
+copyright=$usr/share/doc/zephrant/copyright
+head -n1 "$copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+grep -qx 'License: MIT' "$copyright" || fail "copyright names no MIT licence"
+grep -qx ' THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR' "$copyright" ||
+    fail "copyright lacks the licence text"
+
 # Another prefix, without DESTDIR, lands there.
 cmake --install "$build" --prefix "$work/opt" >/dev/null
 [ -x "$work/opt/bin/zephrant" ] && [ -f "$work/opt/share/metainfo/$id.metainfo.xml" ] ||
@@ -106,6 +127,8 @@ if [ -f "${deb:-}" ]; then
     done
     [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "package has no Maintainer"
     [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "package has no Description"
+    [ "$(dpkg-deb -f "$deb" Recommends)" = qt6-wayland ] ||
+        fail "package does not recommend qt6-wayland: $(dpkg-deb -f "$deb" Recommends)"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
@@ -121,6 +144,25 @@ if [ -f "${deb:-}" ]; then
         fail "the packaged program lost its version block"
     [[ "$(file "$work/unpacked/usr/bin/zephrant")" == *", stripped"* ]] ||
         fail "the packaged program is not stripped"
+
+    # Debian's own checker: no error and no warning. An override needs its
+    # reason in a comment line right above it.
+    status=0
+    lintian --no-cfg --display-level '>=pedantic' --fail-on error,warning "$deb" \
+        >"$work/lintian" 2>&1 || status=$?
+    sed 's/^/   lintian: /' "$work/lintian"
+    # Status 2 is a tag of the severities given to --fail-on, anything else not 0
+    # a failure of lintian itself.
+    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+        fail "lintian could not check the package (status $status)"
+    elif [ "$status" -eq 2 ] || grep -qE '^[EW]: ' "$work/lintian"; then
+        fail "lintian reports errors or warnings (above)"
+    fi
+    overrides=$work/unpacked/usr/share/lintian/overrides/zephrant
+    if [ -f "$overrides" ]; then
+        awk 'NF && !/^#/ && prev !~ /^#/ {print "override without a reason: " $0; bad=1}
+             {prev=$0} END {exit bad}' "$overrides" || fail "lintian overrides lack reasons"
+    fi
 fi
 
 if [ "$failures" -gt 0 ]; then
