@@ -154,12 +154,19 @@ std::optional<std::string> FindProgram(const std::string& target) {
     for (int number = 1; number < NSIG; ++number) {
         sigaction(number, &defaultAction, nullptr);  // fails harmlessly for some
     }
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, STDIN_FILENO) < 0) {
+    // Nothing to read, and its output goes where a desktop launcher's
+    // programs' goes: not into the terminal we were started from.
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing < 0) {
         ReportAndExit(reportFd, errno);
     }
-    if (input != STDIN_FILENO) {
-        close(input);
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (nothing != standard && dup2(nothing, standard) < 0) {
+            ReportAndExit(reportFd, errno);
+        }
+    }
+    if (nothing > STDERR_FILENO) {
+        close(nothing);
     }
     // Descriptors of ours that lack the flag must not leak into the program.
     close_range(STDERR_FILENO + 1, ~0u, CLOSE_RANGE_CLOEXEC);
