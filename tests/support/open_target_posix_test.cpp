@@ -232,7 +232,8 @@ TEST_F(OpenTargetTest, FailedExecIsReported) {
 
 // The probe runs OpenTarget in a process whose XDG folders hold one handler
 // application, the default for a test scheme, plain text, shell scripts and
-// folders. It records the argument it is given.
+// folders. It records the argument it is given, and prints on its standard
+// output and error.
 class DefaultApplicationTest : public ::testing::Test {
   protected:
     DefaultApplicationTest() {
@@ -241,8 +242,10 @@ class DefaultApplicationTest : public ::testing::Test {
         fs::create_directories(folder_ / "config");
         fs::create_directories(folder_ / "bin");
         const fs::path uri = folder_ / "uri";
+        // What it prints must not reach the probe's output, which the test reads.
         WriteScript(folder_ / "bin" / "handler",
-                    "printf '%s' \"$1\" > " + ShellQuote(uri.string() + ".tmp") + " && mv " +
+                    "echo handler output; echo handler errors >&2; printf '%s' \"$1\" > " +
+                        ShellQuote(uri.string() + ".tmp") + " && mv " +
                         ShellQuote(uri.string() + ".tmp") + " " + ShellQuote(uri.string()));
         const std::string types =
             "x-scheme-handler/zephrant-probe;text/plain;application/x-shellscript;"
