@@ -6,7 +6,6 @@
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/text.h"
-#include "ui/owned_window.h"
 
 namespace zephrant {
 
@@ -18,14 +17,11 @@ QString Caption() {
 
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const std::string& text,
                                      QWidget* owner) {
-    // As the owner's child the box is its transient, so task lists leave it
-    // out; Qt's hidden leader window would not keep it off them.
+    // As the owner's child the box is its transient; Qt's hidden leader
+    // window would be its owner otherwise, and task lists would show it.
     auto box = std::make_unique<QMessageBox>(icon, Caption(), QString::fromStdString(text),
                                              QMessageBox::Ok, owner);
     box->setTextFormat(Qt::PlainText);
-    if (owner != nullptr) {
-        KeepOffTaskbar(*box);
-    }
     return box;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/owned_window.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
@@ -9,29 +10,36 @@
 namespace zephrant {
 namespace {
 
-class TOffTaskbar final : public QObject {
+class TOwnedWindowsOffTaskbar final : public QObject {
   public:
-    explicit TOffTaskbar(QWidget& window) : QObject(&window), window_(window) {
-        window.installEventFilter(this);
+    explicit TOwnedWindowsOffTaskbar(QWidget& mainWindow)
+        : QObject(&mainWindow), mainWindow_(mainWindow) {
+        qApp->installEventFilter(this);
     }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // Sent as Qt shows the window, before it is mapped.
-        if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
-            SetSkipTaskbar(window_, true, true);
+        // Sent as Qt shows a window, before it is mapped.
+        if (event->type() != QEvent::Show || event->spontaneous() || !watched->isWidgetType()) {
+            return false;
+        }
+        auto& window = static_cast<QWidget&>(*watched);
+        const Qt::WindowType type = window.windowType();
+        if (&window != &mainWindow_ && window.isWindow() &&
+            (type == Qt::Window || type == Qt::Dialog)) {
+            SetSkipTaskbar(window, true, true);
         }
         return false;
     }
 
   private:
-    QWidget& window_;
+    QWidget& mainWindow_;
 };
 
 }  // namespace
 
-void KeepOffTaskbar(QWidget& window) {
-    new TOffTaskbar(window);  // owned by the window
+void KeepOwnedWindowsOffTaskbar(QWidget& mainWindow) {
+    new TOwnedWindowsOffTaskbar(mainWindow);  // owned by the main window
 }
 
 }  // namespace zephrant

@@ -93,6 +93,7 @@ TMainForm::TMainForm(TMainFormParts parts)
       homePage_(std::move(parts.homePage)),
       askFrame_(std::move(parts.askFrame)) {
     desktop_->SetOwner(this);
+    KeepOwnedWindowsOffTaskbar(*this);
     CreateDesign();
     if (askFrame_) {
         frameAnswer_ = askFrame_(*this);
@@ -618,7 +619,6 @@ void TMainForm::btnBrowseClick() {
     if (OpenDialog == nullptr) {
         // Made once, so the chosen file and filter are there for the next Browse.
         OpenDialog = new QFileDialog(this, QString::fromLatin1(kBrowseTitle));
-        KeepOffTaskbar(*OpenDialog);
         OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
         OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog->setFileMode(QFileDialog::ExistingFile);

@@ -516,31 +516,57 @@ def case_hints_at_map(s):
         watcher.close()
 
 
-def dialog_of(s, name):
-    """The visible window of the program with that title, other than the main window."""
+def windows_named(s, name):
+    """The visible windows of the program with that title, the main window aside."""
     found = s.xdo("search", "--all", "--pid", str(s.process.pid), "--onlyvisible", "--name",
                   name, check=False).split()
-    return next((w for w in found if w != s.window), None)
+    return [w for w in found if w != s.window]
+
+
+def dialog_of(s, name):
+    found = windows_named(s, name)
+    return found[0] if found else None
+
+
+def check_owned(s, what, window, owner):
+    """window is owner's transient and carries the skip hints."""
+    transient = s.prop(window, "WM_TRANSIENT_FOR")
+    found = re.search(r"0x[0-9a-f]+", transient)
+    check(found and int(found.group(0), 16) == int(owner),
+          f"{what}: {transient.strip()!r}, expected {hex(int(owner))}")
+    state = set(re.findall(r"_NET_WM_STATE_\w+", s.prop(window, "_NET_WM_STATE")))
+    check(SKIP_HINTS <= state, f"{what}: _NET_WM_STATE {sorted(state)} lacks the skip hints")
 
 
 def case_dialogs_belong_to_the_window(s):
-    """The About box and the Browse dialog are transient for the main window and off taskbars."""
+    """The About box, the Browse dialog and its own boxes are transients, off taskbars."""
     s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
     s.start()
-    for button, centre, title, close_key in (
-            ("About", ABOUT_CENTRE, "^zephrant$", "Return"),
-            ("Browse", BROWSE_CENTRE, r"^Choose a file\.\.\.$", "Escape")):
-        s.click_client(*centre)
-        dialog = wait_for(lambda: dialog_of(s, title), 5, f"the {button} window")
-        transient = s.prop(dialog, "WM_TRANSIENT_FOR")
-        owner = re.search(r"0x[0-9a-f]+", transient)
-        check(owner and int(owner.group(0), 16) == int(s.window),
-              f"{button}: {transient.strip()!r}, main window {hex(int(s.window))}")
-        state = set(re.findall(r"_NET_WM_STATE_\w+", s.prop(dialog, "_NET_WM_STATE")))
-        check(SKIP_HINTS <= state, f"{button}: _NET_WM_STATE {sorted(state)} lacks the skip hints")
-        xsession.activate(s.desktop, dialog)
-        s.xdo("key", close_key)
-        wait_for(lambda: not dialog_of(s, title), 5, f"the {button} window to close")
+    about = "^zephrant$"
+    s.click_client(*ABOUT_CENTRE)
+    box = wait_for(lambda: dialog_of(s, about), 5, "the About box")
+    check_owned(s, "About", box, s.window)
+    xsession.activate(s.desktop, box)
+    s.xdo("key", "Return")
+    wait_for(lambda: not dialog_of(s, about), 5, "the About box to close")
+
+    browse = r"^Choose a file\.\.\.$"
+    s.click_client(*BROWSE_CENTRE)
+    dialog = wait_for(lambda: dialog_of(s, browse), 5, "the Browse dialog")
+    check_owned(s, "Browse", dialog, s.window)
+    # A name that is not there: the dialog says so in a box of its own.
+    xsession.activate(s.desktop, dialog)
+    s.xdo("type", "no such file")
+    s.xdo("key", "Return")
+    warning = wait_for(lambda: (lambda w: len(w) == 2 and [x for x in w if x != dialog][0])(
+        windows_named(s, browse)), 5, "the dialog's box about the missing file")
+    check_owned(s, "Browse's box", warning, dialog)
+    xsession.activate(s.desktop, warning)
+    s.xdo("key", "Return")
+    wait_for(lambda: len(windows_named(s, browse)) == 1, 5, "the dialog's box to close")
+    xsession.activate(s.desktop, dialog)
+    s.xdo("key", "Escape")
+    wait_for(lambda: not dialog_of(s, browse), 5, "the Browse dialog to close")
 
 
 def case_quit_during_error_box(s):
