@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <filesystem>
 #include <system_error>
 #include <vector>

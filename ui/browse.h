@@ -2,7 +2,6 @@
 
 // The "Choose a file..." dialog of the Browse button.
 
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 #include <string>
