@@ -1,6 +1,7 @@
 #include "ui/app_icons.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -17,7 +18,13 @@ QIcon FromResources(const QString& name) {
     QIcon icon;
     const QDir folder(QStringLiteral(":/icons"));
     for (const QString& size : folder.entryList(QDir::Dirs)) {
-        QImageReader reader(folder.filePath(size + QStringLiteral("/apps/") + name), "png");
+        // Not every icon comes in every size; a reader of a missing file
+        // complains on standard error.
+        const QString file = folder.filePath(size + QStringLiteral("/apps/") + name);
+        if (!QFile::exists(file)) {
+            continue;
+        }
+        QImageReader reader(file, "png");
         reader.setAutoDetectImageFormat(false);
         const QImage image = reader.read();
         if (!image.isNull()) {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
 
@@ -11,6 +13,9 @@
 
 namespace zephrant {
 namespace {
+
+// The focus rectangle's distance from the button's edges.
+constexpr int kFocusInset = 3;
 
 // Shows each tooltip for a fixed time instead of Qt's length-dependent one.
 class TTooltipTimeout final : public QObject {
@@ -55,6 +60,29 @@ int TZephrantStyle::styleHint(StyleHint hint, const QStyleOption* option, const 
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+}
+
+void TZephrantStyle::drawControl(ControlElement element, const QStyleOption* option,
+                                 QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    // The base style draws keyboard focus as it draws the default button's
+    // frame, so "Execute now" would look the same with and without the
+    // focus; a dotted rectangle inside the focused button tells them apart.
+    if (element != CE_PushButtonBevel) {
+        return;
+    }
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (button == nullptr || (button->state & State_HasFocus) == 0 ||
+        (button->state & State_KeyboardFocusChange) == 0) {
+        return;
+    }
+    const QRect inside =
+        button->rect.adjusted(kFocusInset, kFocusInset, -kFocusInset - 1, -kFocusInset - 1);
+    painter->save();
+    painter->setPen(QPen(button->palette.buttonText().color(), 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(inside);
+    painter->restore();
 }
 
 void ApplyTooltipSettings(QWidget& owner) {

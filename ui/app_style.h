@@ -1,7 +1,7 @@
 #pragma once
 
-// Application-wide look and timing: tooltip delays, colour and hide time, and
-// the spin buttons' repeat.
+// Application-wide look and timing: tooltip delays, colour and hide time, the
+// spin buttons' repeat, and a focus frame on push buttons.
 
 #include <QProxyStyle>
 
@@ -20,6 +20,8 @@ class TZephrantStyle final : public QProxyStyle {
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 };
 
 // Installs the style, the tooltip colour and the tooltip hide time. The hide

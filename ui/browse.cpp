@@ -1,21 +1,94 @@
 #include "ui/browse.h"
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace zephrant {
+namespace {
+
+// Between the dialog's file model and its views: under "Applications" a file
+// passes when it matches a pattern or may be executed. The model itself is
+// given "*" for that filter, as a pattern cannot test the executable bit.
+class TApplicationsFilter final : public QSortFilterProxyModel {
+  public:
+    explicit TApplicationsFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+        for (const QString& pattern : ApplicationPatterns()) {
+            patterns_.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern),
+                                   QRegularExpression::CaseInsensitiveOption);
+        }
+    }
+
+    void SetActive(bool active) {
+        if (active != active_) {
+            active_ = active;
+            invalidateFilter();
+        }
+    }
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!active_ || files == nullptr) {
+            return true;
+        }
+        const QModelIndex index = files->index(row, 0, parent);
+        if (files->isDir(index)) {
+            return true;
+        }
+        const QString name = files->fileName(index);
+        for (const QRegularExpression& pattern : patterns_) {
+            if (pattern.match(name).hasMatch()) {
+                return true;
+            }
+        }
+        return files->fileInfo(index).isExecutable();
+    }
+
+  private:
+    std::vector<QRegularExpression> patterns_;
+    bool active_ = true;
+};
+
+}  // namespace
+
+QStringList ApplicationPatterns() {
+    // Scripts, AppImages and desktop entries can be told by their names.
+    return {QStringLiteral("*.sh"),      QStringLiteral("*.bash"), QStringLiteral("*.py"),
+            QStringLiteral("*.pl"),      QStringLiteral("*.rb"),   QStringLiteral("*.AppImage"),
+            QStringLiteral("*.desktop"), QStringLiteral("*.run"),  QStringLiteral("*.bin"),
+            QStringLiteral("*.exe"),     QStringLiteral("*.bat"),  QStringLiteral("*.cmd")};
+}
 
 QStringList BrowseFilters() {
-    // Programs on Linux mostly carry no extension and cannot be matched by a
-    // pattern; scripts, AppImages and desktop entries can.
     return {
-        QStringLiteral("Applications (*.sh *.bash *.py *.pl *.rb *.AppImage *.appimage "
-                       "*.desktop *.run *.bin *.exe *.bat *.cmd)"),
+        QStringLiteral("Applications (*)"),
         QStringLiteral("Multimedia (*.mp3 *.avi *.wav *.snd *.mpg *.jpg *.bmp *.ogg *.oga "
                        "*.opus *.flac *.m4a *.aac *.mp4 *.mkv *.webm *.mov *.mpeg *.jpeg "
                        "*.png *.gif *.webp *.svg)"),
         QStringLiteral("All files (*)"),
     };
+}
+
+void SetBrowseFilters(QFileDialog& dialog) {
+    auto* filter = new TApplicationsFilter(&dialog);
+    dialog.setProxyModel(filter);  // the dialog owns it
+    // The labels only: "Applications (*)" would tell the user the wrong thing.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = BrowseFilters();
+    dialog.setNameFilters(filters);
+    // The user's choice arrives by its label; a choice made in code does not
+    // arrive at all, and there is only the one below.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, filter,
+                     [filter](const QString& chosen) {
+                         filter->SetActive(chosen.startsWith(QStringLiteral("Applications")));
+                     });
+    dialog.selectNameFilter(filters.first());
+    filter->SetActive(true);
 }
 
 std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder) {

@@ -6,12 +6,23 @@
 #include <QStringList>
 #include <string>
 
+class QFileDialog;
+
 namespace zephrant {
 
 inline constexpr const char* kBrowseTitle = "Choose a file...";
 
-// The three filters, "Applications" first.
+// The three filters, "Applications" first, as the dialog lists them.
 QStringList BrowseFilters();
+
+// The patterns of the "Applications" filter; executable files count as
+// applications as well.
+QStringList ApplicationPatterns();
+
+// Gives the dialog its filters, "Applications" chosen. Most programs on Linux
+// carry no extension, so under "Applications" the dialog lists executable
+// files besides those that match a pattern.
+void SetBrowseFilters(QFileDialog& dialog);
 
 // Where the dialog starts: the folder part of the target (up to and including
 // its last "/") when that folder exists; empty (the dialog's own choice) for a

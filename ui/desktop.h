@@ -7,12 +7,16 @@
 #include <string>
 
 class QMessageBox;
+class QWidget;
 
 namespace zephrant {
 
 class IDesktop {
   public:
     virtual ~IDesktop() = default;
+    // The window the boxes belong to: they are transient for it and stay off
+    // taskbars like it. Without one they stand alone.
+    virtual void SetOwner(QWidget* owner) = 0;
     // A plain modal box with the text, CRLF tokens expanded; nothing for an
     // empty text. Returns when the user has closed it.
     virtual void ShowInfo(const std::string& text) = 0;
@@ -24,14 +28,19 @@ class IDesktop {
 
 class TQtDesktop final : public IDesktop {
   public:
+    void SetOwner(QWidget* owner) override { owner_ = owner; }
     void ShowInfo(const std::string& text) override;
     void ShowError(const std::string& message) override;
     void AutoStartSelf(bool enable) override;
     void Beep() override;
+
+  private:
+    QWidget* owner_ = nullptr;
 };
 
-// The boxes themselves, not yet shown; null for an empty info text.
-std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text);
-std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message);
+// The boxes themselves, not yet shown; null for an empty info text. An owner
+// makes them its transients, centred on it.
+std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text, QWidget* owner = nullptr);
+std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message, QWidget* owner = nullptr);
 
 }  // namespace zephrant

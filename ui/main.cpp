@@ -68,6 +68,11 @@ int main(int argc, char* argv[]) {
     QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
     form->ShowOnStart();
     const int code = QApplication::exec();
+    // The window is being destroyed from here on, and a failed save shows a
+    // box whose event loop still delivers quit signals: one now ends that
+    // box, and with it the program.
+    QObject::disconnect(&quitSignals, nullptr, form.get(), nullptr);
+    QObject::connect(&quitSignals, &TQuitSignals::Raised, &app, [] { QApplication::exit(0); });
     form.reset();  // FormDestroy saves the settings
     return code;
 }

@@ -1,9 +1,11 @@
 #include "ui/unit_main.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
@@ -27,6 +29,7 @@
 #include "ui/browse.h"
 #include "ui/colours.h"
 #include "ui/interval_edit.h"
+#include "ui/owned_window.h"
 #include "ui/xlib_requests.h"
 
 namespace zephrant {
@@ -89,6 +92,8 @@ TMainForm::TMainForm(TMainFormParts parts)
       defaultTarget_(std::move(parts.defaultTarget)),
       homePage_(std::move(parts.homePage)),
       askFrame_(std::move(parts.askFrame)) {
+    desktop_->SetOwner(this);
+    KeepOwnedWindowsOffTaskbar(*this);
     CreateDesign();
     if (askFrame_) {
         frameAnswer_ = askFrame_(*this);
@@ -149,6 +154,8 @@ void TMainForm::CreateDesign() {
     // where the design has it, next to the field.
     lblInterval = new QLabel(QStringLiteral("Interval (seconds):"), this);
     lblInterval->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Screen readers name the field after its label.
+    lblInterval->setBuddy(spnTime);
     const int intervalWidth = std::max(87, lblInterval->sizeHint().width());
     place(lblInterval, {std::max(7 + 87 - intervalWidth, 0), 15, intervalWidth, 13}, kLeft | kTop);
 
@@ -189,6 +196,8 @@ void TMainForm::CreateDesign() {
 
     btnBrowse = button(nullptr, "Browse for a file");
     btnBrowse->setIcon(BrowseIcon());
+    // An image alone says nothing to a screen reader.
+    btnBrowse->setAccessibleName(btnBrowse->toolTip());
     place(btnBrowse, {360, 63, 24, 21}, kRight | kBottom);
 
     chkRunOnce = new QCheckBox(QStringLiteral("once and"), this);
@@ -283,7 +292,6 @@ void TMainForm::ShowOnStart() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-    closing_ = true;
     event->accept();
     emit Closed();
 }
@@ -525,7 +533,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
         auto* pressed = qobject_cast<QPushButton*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
         if (pressed != nullptr && IsEnter(*key)) {
-            if (PlainEnter(*key) && !key->isAutoRepeat()) {
+            // Every key-down presses it, the keyboard's repeats included.
+            if (PlainEnter(*key)) {
                 pressed->click();
             }
             return true;
@@ -614,14 +623,21 @@ void TMainForm::btnBrowseClick() {
         OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog->setFileMode(QFileDialog::ExistingFile);
         OpenDialog->setFilter(OpenDialog->filter() | QDir::Hidden);
-        OpenDialog->setNameFilters(BrowseFilters());
-        OpenDialog->selectNameFilter(BrowseFilters().first());
+        SetBrowseFilters(*OpenDialog);
     }
     const std::string folder = BrowseInitialFolder(Target(), ProgramFolder());
     if (!folder.empty()) {
         OpenDialog->setDirectory(QString::fromStdString(folder));
     }
-    if (OpenDialog->exec() == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty()) {
+    const int result = OpenDialog->exec();
+    // The file name's completion list is a window of its own, which the
+    // dialog leaves on screen when Enter closes it while the list is up.
+    for (const auto* edit : OpenDialog->findChildren<QLineEdit*>()) {
+        if (edit->completer() != nullptr && edit->completer()->popup() != nullptr) {
+            edit->completer()->popup()->hide();
+        }
+    }
+    if (result == QDialog::Accepted && !OpenDialog->selectedFiles().isEmpty()) {
         edtPath->setText(OpenDialog->selectedFiles().first());
     }
 }
@@ -632,10 +648,8 @@ void TMainForm::btnAutoRunClick() {
 
 void TMainForm::btnAboutClick() {
     desktop_->ShowInfo(AboutText());
-    // A program ended while the box was up does not open anything.
-    if (!closing_) {
-        Guarded([this] { services_->OpenTarget(homePage_); });
-    }
+    // Also when the program was asked to end while the box was up.
+    Guarded([this] { services_->OpenTarget(homePage_); });
 }
 
 void TMainForm::btnHomeClick() {

@@ -195,7 +195,6 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
         std::optional<int> left, top, width, height;
     };
     std::optional<Placement> placed_;
-    bool closing_ = false;
     std::unique_ptr<TCountdownController> controller_;
 };
 

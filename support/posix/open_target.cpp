@@ -154,12 +154,19 @@ std::optional<std::string> FindProgram(const std::string& target) {
     for (int number = 1; number < NSIG; ++number) {
         sigaction(number, &defaultAction, nullptr);  // fails harmlessly for some
     }
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, STDIN_FILENO) < 0) {
+    // Nothing to read, and its output goes where a desktop launcher's
+    // programs' goes: not into the terminal we were started from.
+    const int nothing = open("/dev/null", O_RDWR);
+    if (nothing < 0) {
         ReportAndExit(reportFd, errno);
     }
-    if (input != STDIN_FILENO) {
-        close(input);
+    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (nothing != standard && dup2(nothing, standard) < 0) {
+            ReportAndExit(reportFd, errno);
+        }
+    }
+    if (nothing > STDERR_FILENO) {
+        close(nothing);
     }
     // Descriptors of ours that lack the flag must not leak into the program.
     close_range(STDERR_FILENO + 1, ~0u, CLOSE_RANGE_CLOEXEC);
@@ -211,6 +218,42 @@ int StartDetached(const std::string& program, const std::string& argv0) {
     return got == static_cast<ssize_t>(sizeof error) && error != 0 ? error : EIO;
 }
 
+// While it lives, this process's standard output and error go to /dev/null,
+// so that the programs GIO starts (which inherit them) do not write into the
+// terminal we were started from. GIO offers no other way to choose them for
+// the default application, whichever way that is launched.
+class OutputToNothing {
+  public:
+    OutputToNothing()
+        : output_(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)),
+          errors_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
+        const UniqueFd nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
+        if (nothing.Get() < 0) {
+            return;
+        }
+        if (output_.Get() >= 0) {
+            dup2(nothing.Get(), STDOUT_FILENO);
+        }
+        if (errors_.Get() >= 0) {
+            dup2(nothing.Get(), STDERR_FILENO);
+        }
+    }
+    ~OutputToNothing() {
+        if (output_.Get() >= 0) {
+            dup2(output_.Get(), STDOUT_FILENO);
+        }
+        if (errors_.Get() >= 0) {
+            dup2(errors_.Get(), STDERR_FILENO);
+        }
+    }
+    OutputToNothing(const OutputToNothing&) = delete;
+    OutputToNothing& operator=(const OutputToNothing&) = delete;
+
+  private:
+    UniqueFd output_;
+    UniqueFd errors_;
+};
+
 // The desktop's default application for an existing local path (as a file
 // URI, so that no name is taken for an option) or for a text with a URI
 // scheme. GIO fails when no application is registered for it; without GIO
@@ -233,7 +276,10 @@ bool OpenWithDefaultApplication(const std::string& target) {
         return false;
     }
     GError* rawError = nullptr;
-    const bool launched = gio->launchDefaultForUri(uri.c_str(), nullptr, &rawError);
+    const bool launched = [&] {
+        const OutputToNothing quiet;
+        return gio->launchDefaultForUri(uri.c_str(), nullptr, &rawError);
+    }();
     const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{gio});
     return launched;
 }

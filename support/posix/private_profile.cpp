@@ -21,8 +21,9 @@
 // Names that could not be read back (empty, a key with "=" or starting with
 // "[" or ";", a section with "]") are refused. The file is replaced atomically:
 // a temporary file in the same folder, flushed to disk, renamed over the old
-// one with the old one's permissions (and owner, where allowed). Missing
-// folders are not created. The writer holds a lock on its temporary file until
+// one with the old one's permissions (and owner, where allowed); a file that
+// the writer may not write itself is not replaced. Missing folders are not
+// created. The writer holds a lock on its temporary file until
 // the rename, which tells a live write from the leftover of a killed one.
 
 #include "support/private_profile.h"
@@ -334,6 +335,22 @@ std::string ReplacedFile(const std::string& path) {
     return path;
 }
 
+// Whether a write may put a new file in place of target. Replacing needs only
+// the folder's permission, so the file's own is asked here: the effective
+// user must be allowed to write it. A file that nobody may write was made
+// read-only on purpose and is refused to root as well. Anything that is not
+// a plain file is left to the steps that follow.
+bool MayReplace(const std::string& target) {
+    struct stat info {};
+    if (::stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return true;
+    }
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return false;
+    }
+    return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Makes a rename in folder durable; the renamed file is complete either way.
 void SyncFolder(const std::string& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -582,6 +599,11 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
         throw ProfileWriteError(path);
     }
     const std::string target = ReplacedFile(path);
+    // A draft (one of our own temporary files) had the file's permission
+    // checked when it was made, and may carry a mode its writer cannot use.
+    if (TemporaryOwner(BaseName(target)).empty() && !MayReplace(target)) {
+        throw ProfileWriteError(path);
+    }
     const FileContent content = ReadProfileFile(target);
     if (content.state == FileState::Unreadable) {
         // Replacing what cannot be read would lose it.
@@ -608,6 +630,9 @@ ProfileDraft::ProfileDraft(const std::string& path) {
         throw ProfileWriteError(path);
     }
     const std::string target = ReplacedFile(path);
+    if (!MayReplace(target)) {
+        throw ProfileWriteError(path);
+    }
     const FileContent content = ReadProfileFile(target);
     if (content.state == FileState::Unreadable) {
         throw ProfileWriteError(path);

@@ -10,15 +10,18 @@ xdotool and read with xprop and xwininfo, as a user and a taskbar would see it.
 Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
 """
 
+import ctypes
 import functools
 import os
 import re
 import shutil
+import select
 import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -27,8 +30,10 @@ import xsession  # noqa: E402
 from xsession import Failure, check  # noqa: E402
 
 SCREEN_W, SCREEN_H = xsession.SCREEN
-# The "Auto run" button in client coordinates of the 384 x 133 design.
+# Buttons' centres in client coordinates of the 384 x 133 design.
 AUTO_RUN_CENTRE = (325 + 58 // 2, 3 + 17 // 2)
+ABOUT_CENTRE = (325 + 58 // 2, 20 + 17 // 2)
+BROWSE_CENTRE = (360 + 24 // 2, 63 + 21 // 2)
 SETTINGS_KEYS = {
     "windowstate": ["left", "top", "width", "height", "maximized"],
     "user": ["spntime", "edtpath", "runonce", "makenoise"],
@@ -227,6 +232,80 @@ class Session:
         check(not wrong, f"settings.ini values (saved, expected): {wrong}\n{text}")
 
 
+class MapWatcher:
+    """Reads a window's _NET_WM_STATE the moment the X server reports it
+    mapped, before the program can react to being shown (its activation sets
+    the hints a second time). Talks to Xlib through ctypes, in a thread."""
+
+    STRUCTURE_NOTIFY_MASK = 1 << 17
+    MAP_NOTIFY = 19
+
+    def __init__(self, display, window):
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+            ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+        x.XGetAtomName.restype = ctypes.c_void_p
+        x.XGetAtomName.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = x.XOpenDisplay(display.encode())
+        check(self.display, f"cannot open display {display}")
+        self.window = window
+        self.state_atom = x.XInternAtom(self.display, b"_NET_WM_STATE", 0)
+        x.XSelectInput(self.display, window, self.STRUCTURE_NOTIFY_MASK)
+        x.XFlush(self.display)
+        self.maps = []  # the state atoms' names at each mapping
+        self.stopping = False
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _state(self):
+        x = self.x
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        x.XGetWindowProperty(self.display, self.window, self.state_atom, 0, 64, 0, 4, kind, fmt,
+                             count, after, data)  # 4: XA_ATOM
+        names = set()
+        if data.value:
+            atoms = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))
+            for i in range(count.value):
+                name = x.XGetAtomName(self.display, atoms[i])
+                names.add(ctypes.string_at(name).decode())
+                x.XFree(name)
+            x.XFree(data)
+        return names
+
+    def _run(self):
+        event = (ctypes.c_long * 24)()  # XEvent
+        fd = self.x.XConnectionNumber(self.display)
+        while not self.stopping:
+            if not self.x.XPending(self.display):
+                select.select([fd], [], [], 0.05)
+                continue
+            self.x.XNextEvent(self.display, event)
+            # XMapEvent: type first, the mapped window sixth of the longs.
+            if event[0] & 0xFFFFFFFF == self.MAP_NOTIFY and event[5] == self.window:
+                self.maps.append(self._state())
+
+    def close(self):
+        self.stopping = True
+        self.thread.join()
+        self.x.XCloseDisplay(self.display)
+
+
 # --- the cases ------------------------------------------------------------------
 
 SKIP_HINTS = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
@@ -416,6 +495,92 @@ def case_sigterm(s):
         ("user", "runonce"): "0", ("user", "makenoise"): "1", ("timer", "enabled"): "0"})
 
 
+def case_hints_at_map(s):
+    """The skip hints are on the window as it maps, whichever way it went into the tray."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    check(s.program_output() == "", "a clean start printed:\n" + s.program_output())
+    watcher = MapWatcher(s.env["DISPLAY"], int(s.window))
+    try:
+        # Into the tray by a click on it, then by Execute now (a double click),
+        # which hides the window without a word to the window manager.
+        for n, clicks in enumerate((1, 2), 1):
+            s.click_tray(clicks)
+            wait_for(lambda: not s.mapped(), 3, f"{clicks} click(s) on the tray to hide the window")
+            s.click_tray(1)
+            wait_for(lambda: len(watcher.maps) == n, 3, "a tray click to map the window")
+            check(SKIP_HINTS <= watcher.maps[-1],
+                  f"_NET_WM_STATE {sorted(watcher.maps[-1])} as the window mapped after "
+                  f"{clicks} click(s)")
+    finally:
+        watcher.close()
+
+
+def windows_named(s, name):
+    """The visible windows of the program with that title, the main window aside."""
+    found = s.xdo("search", "--all", "--pid", str(s.process.pid), "--onlyvisible", "--name",
+                  name, check=False).split()
+    return [w for w in found if w != s.window]
+
+
+def dialog_of(s, name):
+    found = windows_named(s, name)
+    return found[0] if found else None
+
+
+def check_owned(s, what, window, owner):
+    """window is owner's transient and carries the skip hints."""
+    transient = s.prop(window, "WM_TRANSIENT_FOR")
+    found = re.search(r"0x[0-9a-f]+", transient)
+    check(found and int(found.group(0), 16) == int(owner),
+          f"{what}: {transient.strip()!r}, expected {hex(int(owner))}")
+    state = set(re.findall(r"_NET_WM_STATE_\w+", s.prop(window, "_NET_WM_STATE")))
+    check(SKIP_HINTS <= state, f"{what}: _NET_WM_STATE {sorted(state)} lacks the skip hints")
+
+
+def case_dialogs_belong_to_the_window(s):
+    """The About box, the Browse dialog and its own boxes are transients, off taskbars."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    about = "^zephrant$"
+    s.click_client(*ABOUT_CENTRE)
+    box = wait_for(lambda: dialog_of(s, about), 5, "the About box")
+    check_owned(s, "About", box, s.window)
+    xsession.activate(s.desktop, box)
+    s.xdo("key", "Return")
+    wait_for(lambda: not dialog_of(s, about), 5, "the About box to close")
+
+    browse = r"^Choose a file\.\.\.$"
+    s.click_client(*BROWSE_CENTRE)
+    dialog = wait_for(lambda: dialog_of(s, browse), 5, "the Browse dialog")
+    check_owned(s, "Browse", dialog, s.window)
+    # A name that is not there: the dialog says so in a box of its own.
+    xsession.activate(s.desktop, dialog)
+    s.xdo("type", "no such file")
+    s.xdo("key", "Return")
+    warning = wait_for(lambda: (lambda w: len(w) == 2 and [x for x in w if x != dialog][0])(
+        windows_named(s, browse)), 5, "the dialog's box about the missing file")
+    check_owned(s, "Browse's box", warning, dialog)
+    xsession.activate(s.desktop, warning)
+    s.xdo("key", "Return")
+    wait_for(lambda: len(windows_named(s, browse)) == 1, 5, "the dialog's box to close")
+    xsession.activate(s.desktop, dialog)
+    s.xdo("key", "Escape")
+    wait_for(lambda: not dialog_of(s, browse), 5, "the Browse dialog to close")
+
+
+def case_quit_during_error_box(s):
+    """A second SIGTERM while a failed save's error box is up ends the program; no crash."""
+    os.mkdir(s.settings)  # a folder in the file's place: the save fails
+    s.start()
+    s.process.send_signal(signal.SIGTERM)
+    wait_for(lambda: dialog_of(s, "^zephrant$"), 10, "the error box of the failed save")
+    time.sleep(0.3)
+    s.process.send_signal(signal.SIGTERM)
+    status = s.wait_exit()
+    check(status == 0, f"exit status {status} after a second SIGTERM (-11: a crash)")
+
+
 CASES = {
     "first_start": case_first_start,
     "interval": case_interval,
@@ -426,6 +591,9 @@ CASES = {
     "auto_run": case_auto_run,
     "close_box": case_close_box,
     "sigterm": case_sigterm,
+    "quit_during_error_box": case_quit_during_error_box,
+    "hints_at_map": case_hints_at_map,
+    "dialogs_belong_to_the_window": case_dialogs_belong_to_the_window,
 }
 
 TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate"]

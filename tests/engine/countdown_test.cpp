@@ -205,22 +205,38 @@ TEST_F(CountdownTest, StopClearsTheCounterAndGreysTheField) {
                                  "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s"));
 }
 
-TEST_F(CountdownTest, ResetAndIntervalChangeRestartARunningCountdown) {
-    for (auto command : {&TCountdownController::Reset, &TCountdownController::IntervalChanged}) {
+TEST_F(CountdownTest, ResetIntervalChangeAndExecuteNowRestartARunningCountdown) {
+    struct Command {
+        const char* name;
+        void (TCountdownController::*run)();
+        Log after;  // what the command does once the ticker has restarted
+    };
+    const Command commands[] = {
+        {"Reset", &TCountdownController::Reset, {}},
+        {"IntervalChanged", &TCountdownController::IntervalChanged, {}},
+        {"ExecuteNow", &TCountdownController::ExecuteNow, {"open calc.exe", "minimize"}},
+    };
+    for (const Command& command : commands) {
+        SCOPED_TRACE(command.name);
         StartRunning();
         Tick();
         Tick();
         log.clear();
-        (controller.*command)();
+        (controller.*command.run)();
         EXPECT_EQ(ElapsedSeconds, 0);
         EXPECT_TRUE(controller.Ticker().Enabled());
         // Three notifications; the middle one briefly shows the stopped state.
-        EXPECT_THAT(log, ElementsAre("colour running", "status Countdown in: 0d:0h:1m:0s",
-                                     "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s",
-                                     "colour stopped", "status Timer disabled!",
-                                     "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s",
-                                     "colour running", "status Countdown in: 0d:0h:1m:0s",
-                                     "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s"));
+        Log expected = {"colour running",
+                        "status Countdown in: 0d:0h:1m:0s",
+                        "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s",
+                        "colour stopped",
+                        "status Timer disabled!",
+                        "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s",
+                        "colour running",
+                        "status Countdown in: 0d:0h:1m:0s",
+                        "caption [Quarn Zephrant]      Countdown in: 0d:0h:1m:0s"};
+        expected.insert(expected.end(), command.after.begin(), command.after.end());
+        EXPECT_EQ(log, expected);
         controller.Stop();
     }
 }

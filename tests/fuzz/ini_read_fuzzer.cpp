@@ -106,7 +106,7 @@ void CheckLoad(const std::string& path) {
     LoadSettings(view, ticker, path, "default target");
     Require(view.target == ini.ReadString("User", "edtPath", "default target"), "loaded target");
     const std::int32_t interval = ini.ReadInteger("User", "spnTime", 60);
-    Require(view.intervalText == std::to_string(std::clamp(interval, 3, 10'000'000)),
+    Require(view.intervalsSet == std::vector<std::int32_t>{interval},
             "loaded interval " + view.intervalText);
     Require(view.runOnce == ini.ReadBool("User", "RunOnce", false), "loaded run once");
     Require(view.makeNoise == ini.ReadBool("User", "MakeNoise", true), "loaded make noise");

@@ -197,6 +197,8 @@ class Run:
         check(not changed, f"files changed that the program does not own: {changed}")
 
     def _may_write(self, path):
+        if path == os.devnull:
+            return True  # where started programs' output goes; nothing is kept
         folder, name = os.path.split(path)
         return folder == self.install.app_dir and SETTINGS_NAMES.match(name) is not None
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // A settings view that behaves like the main window: a 400 x 300 design at
-// (10, 20) on one 1920 x 1080 screen, and an interval field that clamps what
-// code sets and counts the text changes it causes.
+// (10, 20) on one 1920 x 1080 screen. The interval field records what the
+// settings hand it; clamping it is the window's field's own business, tested
+// with the window.
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ class FakeSettingsView final : public ISettingsView {
     bool runOnce = true;
     bool makeNoise = false;
 
-    int intervalChanges = 0;
+    // Every value given to SetInterval, in order.
+    std::vector<std::int32_t> intervalsSet;
     // Placement setters in call order, e.g. "Left=5".
     std::vector<std::string> placement;
 
@@ -47,11 +49,8 @@ class FakeSettingsView final : public ISettingsView {
 
     std::string IntervalText() const override { return intervalText; }
     void SetInterval(std::int32_t value) override {
-        const std::string text = std::to_string(std::clamp(value, 3, 10'000'000));
-        if (text != intervalText) {
-            intervalText = text;
-            ++intervalChanges;
-        }
+        intervalsSet.push_back(value);
+        intervalText = std::to_string(value);
     }
     std::string Target() const override { return target; }
     void SetTarget(const std::string& value) override { target = value; }

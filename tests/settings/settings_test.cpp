@@ -49,8 +49,7 @@ TEST_F(SettingsTest, FirstStartWithoutFile) {
     EXPECT_FALSE(view.maximized);
     // Right edge of the screen, 30 pixels above its bottom, design size kept.
     EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=1520", "Top=750"}));
-    EXPECT_EQ(view.intervalText, "60");
-    EXPECT_EQ(view.intervalChanges, 0);
+    EXPECT_EQ(view.intervalsSet, std::vector<std::int32_t>{60});
     EXPECT_EQ(view.target, kDefaultTarget);
     EXPECT_FALSE(view.runOnce);
     EXPECT_TRUE(view.makeNoise);
@@ -68,29 +67,22 @@ TEST_F(SettingsTest, FirstStartOnAPrimaryScreenAwayFromTheOrigin) {
     EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=-400", "Top=794"}));
 }
 
-TEST_F(SettingsTest, IntervalGoesThroughTheFieldsClamp) {
+TEST_F(SettingsTest, IntervalIsReadAsIntegerTextAndHandedToTheField) {
+    // The field clamps what it is given (see the window's tests); the file's
+    // value reaches it as read.
     struct Case {
         const char* value;
-        const char* shown;
+        std::int32_t read;
     };
     const Case cases[] = {
-        {"1", "3"},
-        {"0x10", "16"},
-        {"-5", "3"},
-        {"$FFFFFFFF", "3"},
-        {"abc", "60"},
-        {"2147483648", "60"},
-        {"99999999", "10000000"},
-        {"", "60"},
-        {"3600", "3600"},
+        {"1", 1},           {"0x10", 16},           {"-5", -5}, {"$FFFFFFFF", -1}, {"abc", 60},
+        {"2147483648", 60}, {"99999999", 99999999}, {"", 60},   {"3600", 3600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         FakeSettingsView view;
         LoadFile(std::string("[User]\nspnTime=") + c.value + "\n", view);
-        EXPECT_EQ(view.intervalText, c.shown);
-        // Only a changed text counts as an interval change.
-        EXPECT_EQ(view.intervalChanges, std::string(c.shown) == "60" ? 0 : 1);
+        EXPECT_EQ(view.intervalsSet, std::vector<std::int32_t>{c.read});
     }
 }
 

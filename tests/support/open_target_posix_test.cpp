@@ -38,13 +38,15 @@ bool NoChildLeft() {
     return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
-// A script that records how it was started: $0, its standard input,
-// its /proc stat line (for the parent and the session) and how many of its
-// descriptors refer to a file named leak-canary.
+// A script that records how it was started: $0, its standard input, output
+// and error, its /proc stat line (for the parent and the session) and how
+// many of its descriptors refer to a file named leak-canary.
 void WriteReportingScript(const fs::path& script, const fs::path& report) {
     const std::string quoted = ShellQuote(report.string());
     WriteScript(script,
+                "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2); "
                 "{ printf '%s\\n' \"$0\"; readlink /proc/$$/fd/0; "
+                "printf '%s\\n%s\\n' \"$out\" \"$err\"; "
                 "cat /proc/$$/stat; ls -l /proc/$$/fd/ | grep -c leak-canary; true; } > " +
                     ShellQuote(report.string() + ".tmp") + " && mv " +
                     ShellQuote(report.string() + ".tmp") + " " + quoted);
@@ -60,6 +62,8 @@ void WriteMarkingScript(const fs::path& script, const fs::path& marker) {
 struct Report {
     std::string argv0;
     std::string input;
+    std::string output;
+    std::string errors;
     long parent = 0;
     long session = 0;
     int canaries = 0;
@@ -71,6 +75,8 @@ Report ParseReport(const std::string& text) {
     std::string stat;
     std::getline(lines, report.argv0);
     std::getline(lines, report.input);
+    std::getline(lines, report.output);
+    std::getline(lines, report.errors);
     std::getline(lines, stat);
     lines >> report.canaries;
     // After the command name in parentheses: state, parent, group, session.
@@ -129,6 +135,9 @@ TEST_F(OpenTargetTest, StartsProgramDetachedWithoutShell) {
     const Report started = ParseReport(testing::ReadFile(report));
     EXPECT_EQ(started.argv0, script.string());
     EXPECT_EQ(started.input, "/dev/null");
+    // Its output does not land in our terminal, as with a desktop launcher.
+    EXPECT_EQ(started.output, "/dev/null");
+    EXPECT_EQ(started.errors, "/dev/null");
     EXPECT_EQ(started.canaries, 0);
     EXPECT_NE(started.session, static_cast<long>(getsid(0))) << "runs in a session of its own";
     EXPECT_NE(started.parent, static_cast<long>(getpid())) << "not our child";
@@ -223,7 +232,8 @@ TEST_F(OpenTargetTest, FailedExecIsReported) {
 
 // The probe runs OpenTarget in a process whose XDG folders hold one handler
 // application, the default for a test scheme, plain text, shell scripts and
-// folders. It records the argument it is given.
+// folders. It records the argument it is given, and prints on its standard
+// output and error.
 class DefaultApplicationTest : public ::testing::Test {
   protected:
     DefaultApplicationTest() {
@@ -232,8 +242,10 @@ class DefaultApplicationTest : public ::testing::Test {
         fs::create_directories(folder_ / "config");
         fs::create_directories(folder_ / "bin");
         const fs::path uri = folder_ / "uri";
+        // What it prints must not reach the probe's output, which the test reads.
         WriteScript(folder_ / "bin" / "handler",
-                    "printf '%s' \"$1\" > " + ShellQuote(uri.string() + ".tmp") + " && mv " +
+                    "echo handler output; echo handler errors >&2; printf '%s' \"$1\" > " +
+                        ShellQuote(uri.string() + ".tmp") + " && mv " +
                         ShellQuote(uri.string() + ".tmp") + " " + ShellQuote(uri.string()));
         const std::string types =
             "x-scheme-handler/zephrant-probe;text/plain;application/x-shellscript;"

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/my_simple_timer.h"
 #include "support/messages.h"
 #include "support/platform.h"
+#include "ui/app_icons.h"
 #include "ui/browse.h"
 #include "ui/default_target.h"
 #include "ui/desktop.h"
@@ -29,6 +35,43 @@ TEST(InfoBox, IsAPlainBoxWithOneButtonAndTheExpandedText) {
     EXPECT_EQ(box->windowTitle().toStdString(), ProgramTitle());
     EXPECT_EQ(box->text(), "Zephrant \nLine two. \nVersion: 1.7.1");
     EXPECT_EQ(box->parent(), nullptr);  // centred on the screen
+}
+
+TEST(Icons, LoadWithoutAWordOnStandardError) {
+    // Qt's warnings go to standard error; a clean start prints nothing.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    const QIcon browse = BrowseIcon();
+    const QIcon program = ProgramIcon();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(browse.isNull());
+    EXPECT_FALSE(program.isNull());
+}
+
+TEST(Boxes, OfTheDesktopAreTransientForTheirOwner) {
+    // Task lists leave out a window's transients; a box of its own would get
+    // a taskbar button.
+    QWidget owner;
+    owner.show();
+    TQtDesktop desktop;
+    desktop.SetOwner(&owner);
+    std::vector<const QWindow*> parents;
+    const auto closeNextBox = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            parents.push_back(box->windowHandle()->transientParent());
+            box->close();
+        });
+    };
+    closeNextBox();
+    desktop.ShowInfo("About CRLF text");
+    closeNextBox();
+    desktop.ShowError("Unable to write to /x/settings.ini");
+    EXPECT_EQ(parents, (std::vector<const QWindow*>{owner.windowHandle(), owner.windowHandle()}));
 }
 
 TEST(ErrorBox, ShowsTheMessageWithItsPeriod) {

@@ -3,14 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -294,6 +301,24 @@ TEST_F(MainFormTest, AStoppedTimerStartsGrey) {
     EXPECT_EQ(form->Target(), "/bin/true");
 }
 
+TEST_F(MainFormTest, TheIntervalFromTheFileGoesThroughTheFieldsClamp) {
+    struct Case {
+        const char* value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"1", "3"},    {"0x10", "16"},           {"-5", "3"}, {"$FFFFFFFF", "3"},
+        {"abc", "60"}, {"99999999", "10000000"}, {"", "60"},  {"10000000", "10000000"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(std::string("[User]\nspnTime=") + c.value + "\n[Timer]\nEnabled=0\n");
+        Create();
+        EXPECT_EQ(form->IntervalText(), c.shown) << c.value;
+        EXPECT_EQ(form->spnTime->Value(), std::stoi(c.shown)) << c.value;
+        form.reset();
+    }
+}
+
 TEST_F(MainFormTest, FirstPlacementCountsTheWindowFrame) {
     // A frame of 1 px at the sides, a 20 px title bar and a 5 px bottom edge.
     const QMargins frame(1, 20, 1, 5);
@@ -505,6 +530,20 @@ TEST_F(MainFormTest, EnterPressesTheDefaultButtonOnlyFromItsPlaces) {
     EXPECT_TRUE(Running());
 }
 
+TEST_F(MainFormTest, HeldEnterOnAnotherButtonPressesItOnEveryKeyDown) {
+    Create();
+    Show();
+    form->btnReset->setFocus(Qt::OtherFocusReason);
+    QSignalSpy pressed(form->btnReset, &QPushButton::clicked);
+    // A held key: the first key-down, then the keyboard's repeats.
+    for (const bool repeat : {false, true, true}) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+        QApplication::sendEvent(form->btnReset, &down);
+    }
+    EXPECT_EQ(pressed.count(), 3);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(MainFormTest, EscapeDoesNothing) {
     Create();
     Show();
@@ -526,6 +565,17 @@ TEST_F(MainFormTest, AboutShowsTheBoxThenOpensTheHomePage) {
     log.clear();
     form->btnHome->click();
     EXPECT_THAT(log, ElementsAre(std::string("open ") + kHome));
+}
+
+TEST_F(MainFormTest, AboutOpensTheHomePageAlsoWhenTheProgramEndsWhileItsBoxIsUp) {
+    Create();
+    Show();
+    // A quit signal or the tray's "Exit" while the box waits for the user.
+    desktop->whileInfoShows = [this] { form->close(); };
+    form->btnAbout->click();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.back(), std::string("open ") + kHome);
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MainFormTest, AutoRunRegistersAndAFailureReachesTheErrorBox) {
@@ -584,6 +634,7 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
 
     QString title, directory, selectedFilter;
     QStringList filters;
+    const QWindow* transientParent = nullptr;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -591,6 +642,7 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
         directory = dialog->directory().absolutePath();
         filters = dialog->nameFilters();
         selectedFilter = dialog->selectedNameFilter();
+        transientParent = dialog->windowHandle()->transientParent();
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
@@ -599,13 +651,172 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
     EXPECT_EQ(directory, folder);
     ASSERT_EQ(filters.size(), 3);
     EXPECT_TRUE(filters[0].startsWith("Applications ("));
-    EXPECT_TRUE(filters[0].contains("*.sh"));
     EXPECT_TRUE(filters[1].startsWith("Multimedia ("));
     EXPECT_TRUE(filters[1].contains("*.mp3"));
     EXPECT_EQ(filters[2], "All files (*)");
-    EXPECT_EQ(selectedFilter, filters[0]);
+    EXPECT_EQ(selectedFilter, "Applications");  // the patterns are not shown
+    EXPECT_EQ(transientParent, form->windowHandle());
     EXPECT_EQ(form->edtPath->text(), chosen);
     EXPECT_TRUE(log.empty());  // nothing else happens
+}
+
+// The names the Browse dialog lists in its folder, sorted, once they are the
+// expected ones (it reads folders and applies filters in the background) or
+// after five seconds.
+QStringList ListedNames(QFileDialog& dialog, const QStringList& expected) {
+    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (view == nullptr) {
+        ADD_FAILURE() << "no list view in the dialog";
+        return {};
+    }
+    QStringList names;
+    for (QDeadlineTimer deadline(5000); !deadline.hasExpired(); QTest::qWait(20)) {
+        names.clear();
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            names << model->index(row, 0, view->rootIndex()).data().toString();
+        }
+        names.sort();
+        if (names == expected) {
+            break;
+        }
+    }
+    return names;
+}
+
+TEST_F(MainFormTest, BrowseListsProgramsWithoutAnExtensionAsApplications) {
+    const QDir folder(dir.path());
+    const auto make = [&](const char* name, QFileDevice::Permissions permissions) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(permissions);
+    };
+    const auto readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    make("xcalc", readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    make("notes", readable);
+    make("alarm.sh", readable);
+    make("song.mp3", readable);
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("sub")));
+    Create();
+    Show();
+    form->edtPath->setText(folder.filePath(QStringLiteral("old target")));
+
+    const QStringList expectedApplications = {"alarm.sh", "sub", "xcalc"};
+    const QStringList expectedMultimedia = {"song.mp3", "sub"};
+    const QStringList expectedAll = {"alarm.sh", "notes", "song.mp3", "sub", "xcalc"};
+    QStringList applications, multimedia, all;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        applications = ListedNames(*dialog, expectedApplications);
+        // The next filter, chosen as a user does.
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        multimedia = ListedNames(*dialog, expectedMultimedia);
+        QTest::keyClick(types, Qt::Key_Down);
+        all = ListedNames(*dialog, expectedAll);
+        dialog->reject();
+    });
+    form->btnBrowse->click();
+    EXPECT_EQ(applications, expectedApplications);
+    EXPECT_EQ(multimedia, expectedMultimedia);
+    EXPECT_EQ(all, expectedAll);
+}
+
+TEST_F(MainFormTest, BrowseTakesItsCompletionListAlongWhenItCloses) {
+    const QDir folder(dir.path());
+    for (const char* name : {"tick.sh", "tickle.sh"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Create();
+    Show();
+    form->edtPath->setText(folder.filePath(QStringLiteral("old target")));
+
+    QWidget* popup = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ListedNames(*dialog, {"tick.sh", "tickle.sh"});
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(name->completer(), nullptr);
+        popup = name->completer()->popup();
+        // Typed as a user does: once the list is up, the keys go to it and
+        // it hands them on to the field.
+        const auto type = [&](const QString& text) {
+            for (const QChar c : text) {
+                QWidget* to = popup->isVisible() ? popup : static_cast<QWidget*>(name);
+                QTest::keyClick(to, c.toLatin1());
+            }
+        };
+        type(QStringLiteral("tick"));
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 5000);
+        type(QStringLiteral(".sh"));
+        QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(name), Qt::Key_Return);
+    });
+    form->btnBrowse->click();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(form->edtPath->text(), folder.filePath(QStringLiteral("tick.sh")));
+    QTest::qWait(50);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// --- accessibility and focus ----------------------------------------------------------
+
+// Every control Tab reaches, with the name a screen reader speaks for it.
+void CollectTabStops(QAccessibleInterface* node, std::vector<std::pair<QWidget*, QString>>& out) {
+    if (node == nullptr) {
+        return;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(node->object());
+        widget != nullptr && widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+        widget->focusProxy() == nullptr) {
+        out.emplace_back(widget, node->text(QAccessible::Name));
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        CollectTabStops(node->child(i), out);
+    }
+}
+
+TEST_F(MainFormTest, EveryControlTabReachesHasAnAccessibleName) {
+    Create();
+    Show();
+    std::vector<std::pair<QWidget*, QString>> stops;
+    CollectTabStops(QAccessible::queryAccessibleInterface(form.get()), stops);
+    EXPECT_EQ(stops.size(), 12u);
+    for (const auto& [widget, name] : stops) {
+        EXPECT_FALSE(name.trimmed().isEmpty())
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    const auto nameOf = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(nameOf(form->spnTime), "Interval (seconds):");
+    EXPECT_EQ(nameOf(form->edtPath), "Run this file");
+    EXPECT_EQ(nameOf(form->btnBrowse), "Browse for a file");
+}
+
+TEST_F(MainFormTest, TabOntoExecuteNowShowsAFocusFrame) {
+    Create();
+    Show();
+    form->spnTime->setFocus(Qt::OtherFocusReason);
+    // The keyboard moves the focus, so the style draws keyboard focus.
+    QTest::keyClick(form->spnTime, Qt::Key_Tab);
+    QTest::keyClick(form->btnRun, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form->edtPath);
+    const QImage unfocused = form->btnRun->grab().toImage();
+    QTest::keyClick(form->edtPath, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), form->btnRun);
+    const QImage focused = form->btnRun->grab().toImage();
+    EXPECT_NE(focused, unfocused) << "the default frame alone looks like the focus frame";
+    // The other buttons show the focus as well.
+    const QImage startUnfocused = form->btnStart->grab().toImage();
+    form->btnStart->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(form->btnStart->grab().toImage(), startUnfocused);
 }
 
 // --- shut-down ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // window asked of them in the log it shares with the fake system services.
 
 #include <QMenu>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,7 +61,13 @@ class FakeDesktop final : public IDesktop {
   public:
     explicit FakeDesktop(Log& log) : log_(log) {}
 
-    void ShowInfo(const std::string& text) override { log_.push_back("info " + text); }
+    void SetOwner(QWidget* window) override { owner = window; }
+    void ShowInfo(const std::string& text) override {
+        log_.push_back("info " + text);
+        if (whileInfoShows) {
+            whileInfoShows();  // what happens while the modal box is up
+        }
+    }
     void ShowError(const std::string& message) override { log_.push_back("error " + message); }
     void AutoStartSelf(bool enable) override {
         log_.push_back(enable ? "auto start on" : "auto start off");
@@ -71,6 +78,8 @@ class FakeDesktop final : public IDesktop {
     void Beep() override { ++beeps; }
 
     std::string autoStartFailure;
+    std::function<void()> whileInfoShows;
+    QWidget* owner = nullptr;
     int beeps = 0;
 
   private:
