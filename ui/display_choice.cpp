@@ -1,0 +1,69 @@
+#include "ui/display_choice.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace zephrant {
+
+std::string WaylandSocketPath(const TDisplayEnvironment& env) {
+    const std::string name = env.waylandDisplay.empty() ? "wayland-0" : env.waylandDisplay;
+    if (name.front() == '/') {
+        return name;
+    }
+    if (env.runtimeDir.empty()) {
+        return {};
+    }
+    return env.runtimeDir + "/" + name;
+}
+
+TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
+                             const std::function<bool(const std::string&)>& isSocket) {
+    if (!env.qpaPlatform.empty()) {
+        return {true, {}};
+    }
+    if (!env.x11Display.empty()) {
+        return {true, "xcb"};
+    }
+    const std::string socket = WaylandSocketPath(env);
+    if (!env.waylandSocket.empty() || (!socket.empty() && isSocket(socket))) {
+        return {true, "wayland"};
+    }
+    return {false, {}};
+}
+
+namespace {
+
+std::string Variable(const char* name) {
+    return qEnvironmentVariable(name).toStdString();
+}
+
+bool IsSocket(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::status(path, error).type() == std::filesystem::file_type::socket;
+}
+
+}  // namespace
+
+bool PrepareDisplay() {
+    const TDisplayEnvironment env{Variable("QT_QPA_PLATFORM"), Variable("DISPLAY"),
+                                  Variable("WAYLAND_DISPLAY"), Variable("WAYLAND_SOCKET"),
+                                  Variable("XDG_RUNTIME_DIR")};
+    const TDisplayChoice choice = ChooseDisplay(env, IsSocket);
+    if (!choice.usable) {
+        std::fputs(
+            "zephrant needs a graphical display: DISPLAY is not set and there is no Wayland "
+            "socket (WAYLAND_DISPLAY).\n",
+            stderr);
+        return false;
+    }
+    if (!choice.platform.empty()) {
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    }
+    return true;
+}
+
+}  // namespace zephrant
