@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "ui/wayland_frames.h"
+
 namespace zephrant {
 
 std::string WaylandSocketPath(const TDisplayEnvironment& env) {
@@ -41,6 +43,21 @@ std::string Variable(const char* name) {
     return qEnvironmentVariable(name).toStdString();
 }
 
+// Qt's Wayland plugin loads its EGL integration (Mesa with LLVM, about 50 MiB
+// of a 90 MiB start) only to learn whether it may draw window frames itself;
+// plain widgets are drawn into shared memory all the same. Where the
+// compositor draws the frames, Qt is told to draw none, which keeps EGL out
+// and changes nothing on screen. A user's own setting of either stands.
+void KeepEglOut() {
+    if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") ||
+        qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
+        return;
+    }
+    if (CompositorDrawsFrames()) {
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    }
+}
+
 bool IsSocket(const std::string& path) {
     std::error_code error;
     return std::filesystem::status(path, error).type() == std::filesystem::file_type::socket;
@@ -62,6 +79,9 @@ bool PrepareDisplay() {
     }
     if (!choice.platform.empty()) {
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    }
+    if ((choice.platform.empty() ? env.qpaPlatform : choice.platform) == "wayland") {
+        KeepEglOut();
     }
     return true;
 }

@@ -86,6 +86,11 @@ def case_wayland_window(s, shots):
           f"the title counted {sorted(seen, reverse=True)} in 3.5 s")
     with open(f"/proc/{s.process.pid}/environ", "rb") as environ:
         check(b"\0DISPLAY=" not in b"\0" + environ.read(), "the program was given DISPLAY")
+    # sway draws the frames, so the window needs no EGL driver (Mesa and LLVM, 50 MiB).
+    with open(f"/proc/{s.process.pid}/maps") as maps:
+        driver = sorted({line.split()[-1] for line in maps
+                         if "/dri/" in line or "libLLVM" in line or "libEGL_mesa" in line})
+    check(not driver, f"the program loaded an EGL driver, though sway draws its frames: {driver}")
     path = os.path.join(shots, "wayland_window.png")
     size = s.desktop.screenshot(path)
     check(size == xsession.SCREEN, f"screenshot {size}, the output is {xsession.SCREEN}")
