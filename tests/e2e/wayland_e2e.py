@@ -12,6 +12,7 @@ Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --li
 
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import sys
@@ -98,8 +99,10 @@ def case_wayland_window(s, shots):
 
 
 def case_wayland_activate(s, shots):
-    """Activate on the StatusNotifierItem hides the window, the next shows it again."""
-    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    """Activate on the StatusNotifierItem hides the window, the next shows it again;
+    the saved position, which Wayland never tells, is saved again as it was."""
+    s.write_settings(Left=100, Top=120, Width=400, Height=150, Maximized=0, spnTime=600,
+                     edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
     s.start()
     s.activate_item()
     wait_for(lambda: s.toplevel() is None, 3, "Activate to hide the window")
@@ -109,6 +112,10 @@ def case_wayland_activate(s, shots):
     node = wait_for(s.toplevel, 3, "a second Activate to show the window")
     check(node.get("app_id") == APP_ID, f"app_id {node.get('app_id')!r} after showing")
     check(s.launches() == [], "a single Activate opened the target")
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    s.expect_settings({("windowstate", "left"): "100", ("windowstate", "top"): "120",
+                       ("user", "spntime"): "600"})
 
 
 def case_wayland_interval(s, shots):
