@@ -565,14 +565,23 @@ def session_user():
     (a system user without a home) and kept for later runs."""
     if os.geteuid() != 0:
         return {}, None
-    try:
-        entry = pwd.getpwnam(SESSION_USER)
-    except KeyError:
-        # Cases running side by side may both make it: the loser finds it made.
-        subprocess.run(["useradd", "--system", "--user-group", "--no-create-home",
-                        "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
-                        SESSION_USER], stdin=subprocess.DEVNULL, capture_output=True)
-        entry = pwd.getpwnam(SESSION_USER)
+    deadline = time.monotonic() + 20
+    while True:
+        try:
+            entry = pwd.getpwnam(SESSION_USER)
+            break
+        except KeyError:
+            pass
+        # Cases running side by side may both make it: useradd then fails on
+        # the lock or the name, and the user is there a moment later.
+        made = subprocess.run(["useradd", "--system", "--user-group", "--no-create-home",
+                               "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
+                               SESSION_USER], stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True)
+        if made.returncode != 0 and time.monotonic() > deadline:
+            raise Failure(f"could not make the user {SESSION_USER}: {made.stderr.strip()}")
+        if made.returncode != 0:
+            time.sleep(0.2)
     return {"user": entry.pw_uid, "group": entry.pw_gid, "extra_groups": []}, entry
 
 
