@@ -162,31 +162,12 @@ def item_of(env, pid, run_as=None):
     return None
 
 
-class Desktop:
-    """Xvfb, openbox and, with tray, a notification area: True or "trayer"
-    for trayer, "xfce" for xfce4-panel on a private session bus (whose
-    address is bus_address). Usable with "with" or through start() and
-    stop(). env adds variables to the desktop's own environment (a desktop
-    that serves one install may share that install's HOME)."""
+class ProcessSet:
+    """Programs of a desktop, each in a session of its own with its output in
+    workdir/NAME.log, ended together; usable with "with" or through start()
+    and stop(). run_as holds Popen's user arguments (none by default)."""
 
-    def __init__(self, workdir, tray=False, env=None):
-        self.workdir = workdir
-        self.tray = tray
-        self.processes = []
-        self.trayer = None
-        self.panel = None
-        self.bus_address = None
-        self.xfce_panel = None
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith(FOREIGN)}
-        self.env.update(env or {})
-
-    def _spawn(self, name, args, **kwargs):
-        with open(os.path.join(self.workdir, name + ".log"), "ab") as log:
-            process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, env=self.env,
-                                       start_new_session=True, **kwargs)
-        self.processes.append(process)
-        return process
+    run_as = {}
 
     def __enter__(self):
         try:
@@ -198,6 +179,33 @@ class Desktop:
 
     def __exit__(self, *exc):
         self.stop()
+
+    def _spawn(self, name, args, **kwargs):
+        with open(os.path.join(self.workdir, name + ".log"), "ab") as log:
+            process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, env=self.env, cwd=self.workdir,
+                                       start_new_session=True, **self.run_as, **kwargs)
+        self.processes.append(process)
+        return process
+
+
+class Desktop(ProcessSet):
+    """Xvfb, openbox and, with tray, a notification area: True or "trayer"
+    for trayer, "xfce" for xfce4-panel on a private session bus (whose
+    address is bus_address). env adds variables to the desktop's own
+    environment (a desktop that serves one install may share that install's
+    HOME)."""
+
+    def __init__(self, workdir, tray=False, env=None):
+        self.workdir = workdir
+        self.tray = tray
+        self.processes = []
+        self.trayer = None
+        self.panel = None
+        self.bus_address = None
+        self.xfce_panel = None
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith(FOREIGN)}
+        self.env.update(env or {})
 
     def start(self):
         read_end, write_end = os.pipe()
@@ -536,6 +544,17 @@ def case_arguments(doc, cases, more=None):
     return args
 
 
+def missing_prerequisites(exe, tools):
+    """Why the cases cannot run (the program is not built, tools are missing);
+    None when they can."""
+    if not (os.path.isfile(exe) and os.stat(exe).st_mode & 0o100):
+        return f"{exe} is not built"
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        return f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)"
+    return None
+
+
 def run_reported(name, body, on_failure=None):
     """Runs body() and prints PASS or FAIL with the time it took; returns
     whether it passed. The harness's own faults fail the case too, with their
@@ -602,13 +621,13 @@ WAYBAR_CONFIG = {"layer": "top", "position": "top", "height": 26, "modules-left"
                  "tray": {"icon-size": 18, "spacing": 4}}
 
 
-class SwayDesktop:
+class SwayDesktop(ProcessSet):
     """sway with the headless backend and the pixman renderer (no GPU, no
     input devices, no X server), waybar as the bar whose tray hosts
     StatusNotifierItems, and a private session bus, all run as the session
     user in a runtime folder of its own (mode 700): sway refuses to run as
     root. env must give HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside
-    workdir, which becomes the session user's. Usable with "with"."""
+    workdir, which becomes the session user's."""
 
     def __init__(self, workdir, env):
         self.workdir = workdir
@@ -627,25 +646,6 @@ class SwayDesktop:
         })
         if self.user:
             self.env.update(USER=self.user.pw_name, LOGNAME=self.user.pw_name)
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def _spawn(self, name, args, **kwargs):
-        with open(os.path.join(self.workdir, name + ".log"), "ab") as log:
-            process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, env=self.env, cwd=self.workdir,
-                                       start_new_session=True, **self.run_as, **kwargs)
-        self.processes.append(process)
-        return process
 
     def start(self):
         sway_config = os.path.join(self.workdir, "sway.conf")

@@ -13,7 +13,6 @@ Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --li
 import os
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import time
@@ -185,13 +184,9 @@ def main():
         parser.add_argument("--shots", default=os.getcwd(),
                             help="folder for the screenshots (default: the current one)")
     args = xsession.case_arguments(__doc__, CASES, more)
-    if not (os.path.isfile(args.exe) and os.stat(args.exe).st_mode & stat.S_IXUSR):
-        print(f"{args.exe} is not built", file=sys.stderr)
-        return 1
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)",
-              file=sys.stderr)
+    problem = xsession.missing_prerequisites(args.exe, TOOLS)
+    if problem:
+        print(problem, file=sys.stderr)
         return 1
     os.makedirs(args.shots, exist_ok=True)
     results = [run_case(args.exe, name, args.keep, args.shots) for name in (args.case or CASES)]

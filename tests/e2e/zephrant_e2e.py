@@ -16,7 +16,6 @@ import os
 import re
 import shutil
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
@@ -680,13 +679,9 @@ def run_case(exe, name, keep):
 
 def main():
     args = xsession.case_arguments(__doc__, CASES)
-    if not (os.path.isfile(args.exe) and os.stat(args.exe).st_mode & stat.S_IXUSR):
-        print(f"{args.exe} is not built", file=sys.stderr)
-        return 1
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)",
-              file=sys.stderr)
+    problem = xsession.missing_prerequisites(args.exe, TOOLS)
+    if problem:
+        print(problem, file=sys.stderr)
         return 1
     results = [run_case(args.exe, name, args.keep) for name in (args.case or CASES)]
     return 0 if all(results) else 1
