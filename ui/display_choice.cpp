@@ -39,6 +39,9 @@ TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
 
 namespace {
 
+constexpr const char* kPlatform = "QT_QPA_PLATFORM";
+constexpr const char* kNoFrames = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
+
 std::string Variable(const char* name) {
     return qEnvironmentVariable(name).toStdString();
 }
@@ -48,14 +51,12 @@ std::string Variable(const char* name) {
 // plain widgets are drawn into shared memory all the same. Where the
 // compositor draws the frames, Qt is told to draw none, which keeps EGL out
 // and changes nothing on screen. A user's own setting of either stands.
-void KeepEglOut() {
-    if (qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") ||
+bool KeepEglOut() {
+    if (qEnvironmentVariableIsSet(kNoFrames) ||
         qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
-        return;
+        return false;
     }
-    if (CompositorDrawsFrames()) {
-        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
-    }
+    return CompositorDrawsFrames() && qputenv(kNoFrames, "1");
 }
 
 bool IsSocket(const std::string& path) {
@@ -65,25 +66,34 @@ bool IsSocket(const std::string& path) {
 
 }  // namespace
 
-bool PrepareDisplay() {
-    const TDisplayEnvironment env{Variable("QT_QPA_PLATFORM"), Variable("DISPLAY"),
+TDisplaySetup::TDisplaySetup() {
+    const TDisplayEnvironment env{Variable(kPlatform), Variable("DISPLAY"),
                                   Variable("WAYLAND_DISPLAY"), Variable("WAYLAND_SOCKET"),
                                   Variable("XDG_RUNTIME_DIR")};
     const TDisplayChoice choice = ChooseDisplay(env, IsSocket);
-    if (!choice.usable) {
+    usable_ = choice.usable;
+    if (!usable_) {
         std::fputs(
             "zephrant needs a graphical display: DISPLAY is not set and there is no Wayland "
             "socket (WAYLAND_DISPLAY).\n",
             stderr);
-        return false;
+        return;
     }
     if (!choice.platform.empty()) {
-        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+        qputenv(kPlatform, QByteArray::fromStdString(choice.platform));
+        set_.push_back(kPlatform);
     }
-    if ((choice.platform.empty() ? env.qpaPlatform : choice.platform) == "wayland") {
-        KeepEglOut();
+    if ((choice.platform.empty() ? env.qpaPlatform : choice.platform) == "wayland" &&
+        KeepEglOut()) {
+        set_.push_back(kNoFrames);
     }
-    return true;
+}
+
+void TDisplaySetup::Forget() {
+    for (const char* name : set_) {
+        qunsetenv(name);
+    }
+    set_.clear();
 }
 
 }  // namespace zephrant

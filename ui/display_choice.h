@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zephrant {
 
@@ -34,8 +35,22 @@ std::string WaylandSocketPath(const TDisplayEnvironment& env);
 TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
                              const std::function<bool(const std::string&)>& isSocket);
 
-// Reads the environment and sets QT_QPA_PLATFORM as chosen; with no display
-// at all, says so in one line on stderr and returns false.
-bool PrepareDisplay();
+// Tells Qt, through its variables, the platform chosen from the environment
+// (and on Wayland what keeps EGL out); with no display at all, says so in
+// one line on stderr and is not usable.
+class TDisplaySetup {
+  public:
+    TDisplaySetup();
+
+    bool Usable() const { return usable_; }
+    // Takes the variables it set out of the environment once Qt has read
+    // them (the first window has shown), so that the targets the program
+    // opens choose their own display.
+    void Forget();
+
+  private:
+    bool usable_ = false;
+    std::vector<const char*> set_;
+};
 
 }  // namespace zephrant

@@ -35,7 +35,8 @@ class TApplication final : public QApplication {
 
 int main(int argc, char* argv[]) {
     using namespace zephrant;
-    if (!PrepareDisplay()) {
+    TDisplaySetup display;
+    if (!display.Usable()) {
         return 1;
     }
     TApplication app(argc, argv);
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(form.get(), &TMainForm::Closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
     form->ShowOnStart();
+    display.Forget();
     const int code = QApplication::exec();
     form.reset();  // FormDestroy saves the settings
     return code;

@@ -118,7 +118,11 @@ def case_wayland_activate(s, shots):
 
 
 def case_wayland_interval(s, shots):
-    """At interval 3 the target opens about every 3 s and the window goes to the tray."""
+    """At interval 3 the target opens about every 3 s and the window goes to the tray;
+    the target gets none of the variables that told Qt how to run the program."""
+    with open(s.target, "a") as script:
+        # Renamed into place: a later launch may be writing while it is read.
+        script.write('env > "$0.$$" && mv "$0.$$" "$(dirname "$0")/target environment"\n')
     s.write_settings(spnTime=3, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
     s.start()
     first = s.wait_launches(1, 8)[0] - s.started
@@ -127,6 +131,11 @@ def case_wayland_interval(s, shots):
     times = s.wait_launches(3, 10)
     gaps = [round(b - a, 2) for a, b in zip(times, times[1:])]
     check(all(2.5 <= g <= 3.7 for g in gaps), f"launches not 3 s apart: gaps {gaps}")
+    with open(os.path.join(s.root, "target environment")) as environment:
+        names = {line.split("=", 1)[0] for line in environment if "=" in line}
+    check("WAYLAND_DISPLAY" in names, "the target's environment lacks the session's variables")
+    leaked = names & {"QT_QPA_PLATFORM", "QT_WAYLAND_DISABLE_WINDOWDECORATION"}
+    check(not leaked, f"the target got the program's own Qt settings: {sorted(leaked)}")
 
 
 def case_no_display(s, shots):
