@@ -409,8 +409,7 @@ def machine():
         total = int(f.readline().split()[1]) // 1024
     qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
     return (f"{model}, {os.cpu_count()} cores, {total} MiB RAM; {platform.system()} "
-            f"{platform.release()}; Qt {qt.strip() or '?'}; Xvfb with openbox and trayer "
-            f"(the time-ups: openbox alone)")
+            f"{platform.release()}; Qt {qt.strip() or '?'}")
 
 
 def wayland_memory(args):
@@ -456,11 +455,17 @@ def wayland_memory(args):
     finally:
         import shutil
         shutil.rmtree(root, ignore_errors=True)
-    print(f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; {args.runs} runs each"
-          + (f"; on Wayland with {' '.join(args.extra_env)}" if extra else "") + ".\n")
-    print("| Session | Peak RSS after start-up (median) | runs, KiB |\n|---|---|---|")
+    lines = [f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
+             f"trayer, headless sway with waybar; {args.runs} runs each"
+             + (f"; on Wayland with {' '.join(args.extra_env)}" if extra else "") + ".", "",
+             "| Session | Peak RSS after start-up (median) | runs, KiB |", "|---|---|---|"]
     for kind, values in peaks.items():
-        print(f"| {kind} | {median(values) / 1024:.1f} MiB | {', '.join(map(str, values))} |")
+        lines.append(f"| {kind} | {median(values) / 1024:.1f} MiB | "
+                     f"{', '.join(map(str, values))} |")
+    print("\n".join(lines))
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write("\n".join(lines) + "\n")
     return 0
 
 
@@ -507,7 +512,8 @@ def main():
                 if args.windows_exe and os.path.exists(args.windows_exe) else None)
 
     text = table(args, startup, idle, ticks, time_ups, exe_size)
-    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}.\n"
+    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
+               f"trayer (the time-ups: openbox alone).\n"
                f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
                f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n")
     raw = ["", "Raw figures:"]

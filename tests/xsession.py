@@ -394,9 +394,9 @@ class XfcePanel:
         """The tray plugin's window in the panel: (id, x, y, width, height) in
         the panel's coordinates; None while it is not there."""
         tree = tool("xwininfo", "-tree", "-id", self.window, env=self.desktop.env, check=False)
-        for window, w, h, x, y in re.findall(
-                r'^\s+(0x[0-9a-f]+) .*\("wrapper-2\.0" "Wrapper-2\.0"\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)',
-                tree, re.M):
+        plug = (r'^\s+(0x[0-9a-f]+) .*\("wrapper-2\.0" "Wrapper-2\.0"\)'
+                r'\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)')
+        for window, w, h, x, y in re.findall(plug, tree, re.M):
             return window, int(x), int(y), int(w), int(h)
         return None
 

@@ -4,9 +4,11 @@
 Each case gets a desktop of its own: Xvfb on a free display, openbox as the
 window manager and trayer as the notification area (the sni_ cases:
 xfce4-panel with its StatusNotifierItem tray and its task list, on a private
-session bus), plus a private HOME and XDG_CONFIG_HOME. The executable is copied into a temporary folder (with a blank
-in its name), so its settings.ini lands there. The program is driven with
-xdotool and read with xprop and xwininfo, as a user and a taskbar would see it.
+session bus), plus a private HOME and XDG_CONFIG_HOME. The executable is
+copied into a temporary folder (with a blank in its name), so its
+settings.ini lands there. The program is driven with xdotool and read with
+xprop and xwininfo (the panel's pixels with xwd), as a user and a taskbar
+would see it.
 
 Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
 """
