@@ -488,7 +488,7 @@ def main():
     if args.wayland:
         return wayland_memory(args)
     if not (args.floor and args.tools):
-        parser.error("--floor and --tools are required but with --wayland")
+        parser.error("--floor and --tools are required unless --wayland is given")
     args.floor, args.tools = os.path.abspath(args.floor), os.path.abspath(args.tools)
 
     root = tempfile.mkdtemp(prefix="zephrant-bench-")

@@ -18,9 +18,9 @@ import os
 import pwd
 import re
 import select
+import shutil
 import signal
 import struct
-import shutil
 import subprocess
 import sys
 import time
