@@ -52,8 +52,10 @@ std::string Variable(const char* name) {
 // compositor draws the frames, Qt is told to draw none, which keeps EGL out
 // and changes nothing on screen. A user's own setting of either stands.
 bool KeepEglOut() {
+    // A connection handed over (WAYLAND_SOCKET) serves one connect only: Qt's.
     if (qEnvironmentVariableIsSet(kNoFrames) ||
-        qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION")) {
+        qEnvironmentVariableIsSet("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION") ||
+        qEnvironmentVariableIsSet("WAYLAND_SOCKET")) {
         return false;
     }
     return CompositorDrawsFrames() && qputenv(kNoFrames, "1");
