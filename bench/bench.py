@@ -31,6 +31,14 @@ The time-up run has a second private display of its own, without a tray.
    took on starting; peak and current resident memory after start-up and
    after the time-ups.
 6. The size of the Windows edition's zephrant.exe, when given.
+
+  bench.py --wayland --zephrant EXE [--runs N] [--extra-env VAR=VALUE ...]
+
+measures only the product's peak memory on Wayland beside X11: --runs starts
+on each, alternating, on one Xvfb desktop with openbox and trayer and on one
+headless sway session with waybar's tray (run as an unprivileged user, as
+the end-to-end cases run it); VmHWM one second after the window showed.
+--extra-env goes to the product on Wayland only, to compare a setting.
 """
 
 import argparse
@@ -401,23 +409,87 @@ def machine():
         total = int(f.readline().split()[1]) // 1024
     qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
     return (f"{model}, {os.cpu_count()} cores, {total} MiB RAM; {platform.system()} "
-            f"{platform.release()}; Qt {qt.strip() or '?'}; Xvfb with openbox and trayer "
-            f"(the time-ups: openbox alone)")
+            f"{platform.release()}; Qt {qt.strip() or '?'}")
+
+
+def wayland_memory(args):
+    """Peak memory of the product shown on X11 and on Wayland, alternating."""
+    root = tempfile.mkdtemp(prefix="zephrant-bench-")
+    extra = dict(v.split("=", 1) for v in args.extra_env)
+    peaks = {"X11": [], "Wayland": []}
+    began = datetime.datetime.now().astimezone()
+    try:
+        sway_home = xsession.Install(args.zephrant, os.path.join(root, "sway"))
+        os.makedirs(os.path.join(root, "x11"))
+        os.chmod(root, 0o755)  # the session user works below it
+        with xsession.Desktop(os.path.join(root, "x11"), tray=True) as x11, \
+                xsession.SwayDesktop(sway_home.root, sway_home.variables()) as sway:
+            for run in range(args.runs + 1):
+                for kind in peaks:
+                    install = xsession.Install(args.zephrant, os.path.join(root, f"{run} {kind}"))
+                    with open(install.settings, "wb") as f:
+                        f.write(SETTINGS)
+                    if kind == "X11":
+                        process = install.start(x11)
+                        shown = lambda: xsession.main_window(x11, process.pid)  # noqa: E731
+                    else:
+                        xsession.give_to(sway.user, install.root)
+                        env = {**sway.env, "HOME": install.home,
+                               "XDG_CONFIG_HOME": install.config, **extra}
+                        process = subprocess.Popen([install.exe], cwd=install.root, env=env,
+                                                   stdin=subprocess.DEVNULL,
+                                                   stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL,
+                                                   start_new_session=True, **sway.run_as)
+                        shown = lambda: sway.toplevels(process.pid)  # noqa: E731
+                    try:
+                        xsession.wait_for(shown, 20, f"the window on {kind}", interval=0.05)
+                        time.sleep(1.0)
+                        peak = memory_kib(process.pid)["VmHWM"]
+                    finally:
+                        process.terminate()
+                        process.wait()
+                    if run > 0:  # the first round warms the caches
+                        peaks[kind].append(peak)
+                print(f"  memory round {run}/{args.runs}", file=sys.stderr, flush=True)
+    finally:
+        import shutil
+        shutil.rmtree(root, ignore_errors=True)
+    lines = [f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
+             f"trayer, headless sway with waybar; {args.runs} runs each"
+             + (f"; on Wayland with {' '.join(args.extra_env)}" if extra else "") + ".", "",
+             "| Session | Peak RSS after start-up (median) | runs, KiB |", "|---|---|---|"]
+    for kind, values in peaks.items():
+        lines.append(f"| {kind} | {median(values) / 1024:.1f} MiB | "
+                     f"{', '.join(map(str, values))} |")
+    print("\n".join(lines))
+    if args.markdown:
+        with open(args.markdown, "w") as f:
+            f.write("\n".join(lines) + "\n")
+    return 0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--zephrant", required=True)
-    parser.add_argument("--floor", required=True)
-    parser.add_argument("--tools", required=True, help="folder with xwatch and stamp")
+    parser.add_argument("--floor")
+    parser.add_argument("--tools", help="folder with xwatch and stamp")
+    parser.add_argument("--wayland", action="store_true",
+                        help="only the peak memory on Wayland beside X11")
+    parser.add_argument("--extra-env", action="append", default=[], metavar="VAR=VALUE",
+                        help="with --wayland: a variable for the product on Wayland")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--idle-runs", type=int, default=15)
     parser.add_argument("--time-ups", type=int, default=100)
     parser.add_argument("--windows-exe")
     parser.add_argument("--markdown", help="also write the table and raw figures here")
     args = parser.parse_args()
-    args.zephrant, args.floor, args.tools = (os.path.abspath(p) for p in
-                                             (args.zephrant, args.floor, args.tools))
+    args.zephrant = os.path.abspath(args.zephrant)
+    if args.wayland:
+        return wayland_memory(args)
+    if not (args.floor and args.tools):
+        parser.error("--floor and --tools are required unless --wayland is given")
+    args.floor, args.tools = os.path.abspath(args.floor), os.path.abspath(args.tools)
 
     root = tempfile.mkdtemp(prefix="zephrant-bench-")
     began = datetime.datetime.now().astimezone()
@@ -440,7 +512,8 @@ def main():
                 if args.windows_exe and os.path.exists(args.windows_exe) else None)
 
     text = table(args, startup, idle, ticks, time_ups, exe_size)
-    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}.\n"
+    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
+               f"trayer (the time-ups: openbox alone).\n"
                f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
                f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n")
     raw = ["", "Raw figures:"]

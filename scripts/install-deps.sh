@@ -25,6 +25,10 @@ test_packages=(
     strace
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
+    # tests on the desktops people use: a StatusNotifierItem panel with a task
+    # list on X11 (xwd reads its pixels), and Wayland with no X server: sway,
+    # waybar's tray, grim; qt6-wayland lets the program itself run there
+    xfce4-panel dbus x11-apps sway waybar grim qt6-wayland
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

@@ -3,12 +3,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
 #include <exception>
 #include <memory>
 
 #include "ui/app_icons.h"
 #include "ui/desktop.h"
+#include "ui/display_choice.h"
 #include "ui/quit_signals.h"
 #include "ui/unit_main.h"
 
@@ -30,31 +30,15 @@ class TApplication final : public QApplication {
     }
 };
 
-bool HasDisplay() {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
-           !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-// Window placement and the taskbar hints need X11; under Wayland the program
-// runs through XWayland when there is one, unless the user chose otherwise.
-void PreferX11() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-}
-
 }  // namespace
 }  // namespace zephrant
 
 int main(int argc, char* argv[]) {
     using namespace zephrant;
-    if (!HasDisplay()) {
-        std::fputs("zephrant needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set).\n",
-                   stderr);
+    TDisplaySetup display;
+    if (!display.Usable()) {
         return 1;
     }
-    PreferX11();
     TApplication app(argc, argv);
     // The window often hides in the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -67,6 +51,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(form.get(), &TMainForm::Closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
     form->ShowOnStart();
+    display.Forget();
     const int code = QApplication::exec();
     // The window is being destroyed from here on, and a failed save shows a
     // box whose event loop still delivers quit signals: one now ends that

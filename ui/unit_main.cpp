@@ -127,6 +127,8 @@ void TMainForm::CreateDesign() {
     designFont.setStretch(QFont::SemiCondensed);
     setFont(designFont);
     setGeometry(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+    askedLeft_ = kDesignLeft;
+    askedTop_ = kDesignTop;
 
     const auto place = [this](QWidget* w, QRect design, int anchors) {
         w->setGeometry(design);
@@ -358,11 +360,18 @@ void TMainForm::SetMaximized() {
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+namespace {
+// A Wayland window's position is the compositor's; Qt reports it as 0, 0.
+bool PositionKnown() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+}  // namespace
+
 int TMainForm::Left() const {
-    return geometry().x() - frame_.left();
+    return PositionKnown() ? geometry().x() - frame_.left() : askedLeft_;
 }
 int TMainForm::Top() const {
-    return geometry().y() - frame_.top();
+    return PositionKnown() ? geometry().y() - frame_.top() : askedTop_;
 }
 int TMainForm::Width() const {
     return geometry().width() + frame_.left() + frame_.right();
@@ -372,6 +381,7 @@ int TMainForm::Height() const {
 }
 
 void TMainForm::SetLeft(int left) {
+    askedLeft_ = left;
     if (placed_) {
         placed_->left = left;
     }
@@ -381,6 +391,7 @@ void TMainForm::SetLeft(int left) {
 }
 
 void TMainForm::SetTop(int top) {
+    askedTop_ = top;
     if (placed_) {
         placed_->top = top;
     }

@@ -195,6 +195,10 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
         std::optional<int> left, top, width, height;
     };
     std::optional<Placement> placed_;
+    // Where the design or the settings put the outer edges: Wayland places
+    // windows itself and never tells where, so there these are saved again.
+    int askedLeft_ = 0;
+    int askedTop_ = 0;
     std::unique_ptr<TCountdownController> controller_;
 };
 

@@ -2,10 +2,13 @@
 """End-to-end checks of the real zephrant executable.
 
 Each case gets a desktop of its own: Xvfb on a free display, openbox as the
-window manager and trayer as the notification area, plus a private HOME and
-XDG_CONFIG_HOME. The executable is copied into a temporary folder (with a blank
-in its name), so its settings.ini lands there. The program is driven with
-xdotool and read with xprop and xwininfo, as a user and a taskbar would see it.
+window manager and trayer as the notification area (the sni_ cases:
+xfce4-panel with its StatusNotifierItem tray and its task list, on a private
+session bus), plus a private HOME and XDG_CONFIG_HOME. The executable is
+copied into a temporary folder (with a blank in its name), so its
+settings.ini lands there. The program is driven with xdotool and read with
+xprop and xwininfo (the panel's pixels with xwd), as a user and a taskbar
+would see it.
 
 Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
 """
@@ -17,12 +20,12 @@ import re
 import shutil
 import select
 import signal
-import stat
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -86,6 +89,9 @@ class Session:
         self.started = time.time()  # the same clock as the target's log
         self.window = xsession.wait_main_window(self.desktop, self.process, visible=False)
         wait_for(lambda: self.mapped(), 10, "the main window to show")
+        if self.desktop.xfce_panel:
+            self.item = wait_for(lambda: xsession.item_of(self.env, self.process.pid), 10,
+                                 "the program's StatusNotifierItem at the watcher")
 
     def wait_exit(self, timeout=10):
         try:
@@ -166,6 +172,11 @@ class Session:
 
     def tray_icon_centre(self):
         """Where to click the icon; None while it is (re)docking."""
+        if self.desktop.xfce_panel:
+            # The tray grows as the icon comes: the same place twice is settled.
+            first = self.desktop.xfce_panel.icon_centre()
+            time.sleep(0.1)
+            return first if first and first == self.desktop.xfce_panel.icon_centre() else None
         icon = self.tray_icon()
         if icon is None:
             return None
@@ -176,12 +187,12 @@ class Session:
         return (int(info["Absolute upper-left X"]) + int(info["Width"]) // 2,
                 int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2)
 
-    def click_tray(self, clicks):
-        cx, cy = wait_for(self.tray_icon_centre, 10, "the tray icon in trayer")
+    def click_tray(self, clicks, button=1):
+        cx, cy = wait_for(self.tray_icon_centre, 10, "the tray icon in the panel")
         # One xdotool call keeps the move and the clicks in order; --sync would
         # wait forever when the pointer is already there.
         self.xdo("mousemove", str(cx), str(cy), "click", "--repeat", str(clicks), "--delay",
-                 "80", "1")
+                 "80", str(button))
 
     def activate(self):
         xsession.activate(self.desktop, self.window)
@@ -581,6 +592,192 @@ def case_quit_during_error_box(s):
     check(status == 0, f"exit status {status} after a second SIGTERM (-11: a crash)")
 
 
+# --- a StatusNotifierItem tray with a task list: xfce4-panel ----------------------
+# Its tray reaches the program over D-Bus: every click is an Activate call and
+# the menu is drawn by the panel from the program's DBusMenu.
+
+ABOUT_CENTRE = (325 + 58 // 2, 20 + 17 // 2)
+BROWSE_CENTRE = (360 + 24 // 2, 63 + 21 // 2)
+
+
+class TaskButtonShown(Failure):
+    """The task list showed a button for one of the program's windows."""
+
+
+def expect_no_task_button(s, what, seconds=1.5):
+    """The task list stays empty for a while: a button comes a moment after
+    the window it stands for."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if s.desktop.xfce_panel.task_buttons_shown():
+            raise TaskButtonShown(f"the task list shows a button for {what}")
+        time.sleep(0.1)
+
+
+def other_window(s):
+    """A shown window of the program besides the main window; None while there is none."""
+    found = s.xdo("search", "--all", "--onlyvisible", "--pid", str(s.process.pid), check=False)
+    return next((w for w in found.split() if w != s.window and s.mapped(w)), None)
+
+
+class MapStates:
+    """The main window's WM_STATE changes while in a with block, as the
+    window manager sets them: a window mapped even for a moment shows as
+    Normal."""
+
+    def __init__(self, s):
+        self.s = s
+        self.path = os.path.join(s.root, "wm_state.log")
+
+    def __enter__(self):
+        self.log = open(self.path, "w")
+        self.spy = subprocess.Popen(["xprop", "-spy", "-id", self.s.window, "WM_STATE"],
+                                    stdin=subprocess.DEVNULL, stdout=self.log,
+                                    stderr=subprocess.STDOUT, env=self.s.env)
+        # xprop prints the current state first: from then on it is watching.
+        wait_for(lambda: os.path.getsize(self.path) > 0, 5, "xprop -spy to start")
+        return self
+
+    def __exit__(self, *exc):
+        self.spy.terminate()
+        self.spy.wait()
+        self.log.close()
+
+    def states(self):
+        with open(self.path) as log:
+            return re.findall(r"window state: (\w+)", log.read())
+
+
+def start_sni(s, **settings):
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1,
+                     **settings)
+    s.start(tray="xfce")
+
+
+def case_sni_click(s):
+    """The icon registers with the panel's watcher; a click hides the window, the next shows it."""
+    start_sni(s)
+    check(s.item[1] == "/StatusNotifierItem", f"item registered as {s.item}")
+    check_skip_hints(s, "with a StatusNotifierItem tray")
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a click on the panel's icon to hide the window")
+    time.sleep(1)
+    check(not s.mapped(), "the hidden window came back by itself")
+    s.click_tray(1)
+    wait_for(lambda: s.mapped(), 3, "a second click to show the window")
+    check_skip_hints(s, "after showing from the StatusNotifierItem tray")
+    check(s.launches() == [], "a single click opened the target")
+
+
+def case_sni_double_click(s):
+    """A double click opens the target once; no single-click show comes before it."""
+    start_sni(s)
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a click to hide the window")
+    with MapStates(s) as watch:
+        s.click_tray(2)
+        s.wait_launches(1, 5)
+        time.sleep(1.5)  # past the double-click time: a late single click would show now
+    check(len(s.launches()) == 1, f"{len(s.launches())} launches for one double click")
+    check("Normal" not in watch.states(),
+          f"the hidden window was shown around the double click: {watch.states()}")
+    check(not s.mapped(), "the window is shown after the double click")
+
+
+def open_tray_menu(s):
+    s.click_tray(1, button=3)
+
+    def menu():
+        for window in s.xdo("search", "--all", "--onlyvisible", "--classname", "wrapper-2.0",
+                            check=False).split():
+            if "_NET_WM_WINDOW_TYPE_POPUP_MENU" in s.prop(window, "_NET_WM_WINDOW_TYPE"):
+                return window
+        return None
+    wait_for(menu, 5, "the panel's menu for the icon")
+
+
+def case_sni_menu(s):
+    """The panel's menu for the icon: Run opens the target, Exit ends the program and saves."""
+    start_sni(s)
+    open_tray_menu(s)
+    s.xdo("key", "Down", "Return")  # the first item, "Run"
+    s.wait_launches(1, 5)
+    wait_for(lambda: not s.mapped(), 3, "Run to send the window to the tray")
+    time.sleep(0.5)
+    check(len(s.launches()) == 1, f"{len(s.launches())} launches for one Run")
+    open_tray_menu(s)
+    s.xdo("key", "Down", "Down", "Return")  # the second, "Exit"
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after Exit")
+    s.expect_settings({("user", "spntime"): "600", ("user", "edtpath"): s.target,
+                       ("timer", "enabled"): "1"})
+
+
+def case_sni_task_list(s):
+    """The task list has no button for the main window, shown at start or from the tray."""
+    start_sni(s)
+    expect_no_task_button(s, "the main window at start")
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a click to hide the window")
+    s.click_tray(1)
+    wait_for(lambda: s.mapped(), 3, "a click to show the window")
+    s.activate()
+    expect_no_task_button(s, "the main window shown from the tray and activated")
+    # Another program's window gets a button: the task list is watching.
+    other = subprocess.Popen(["xmessage", "another program"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=s.env)
+    try:
+        wait_for(s.desktop.xfce_panel.task_buttons_shown, 5, "a task button for xmessage")
+    finally:
+        other.terminate()
+        other.wait()
+
+
+def check_dialog_task_button(s, centre, what):
+    start_sni(s)
+    s.click_client(*centre)
+    dialog = wait_for(lambda: other_window(s), 5, what)
+    expect_no_task_button(s, what)
+    s.xdo("windowactivate", "--sync", dialog, check=False)
+    s.xdo("key", "Escape")
+    wait_for(lambda: other_window(s) is None, 5, f"{what} to close")
+
+
+def case_sni_about_task_list(s):
+    """The About box gets no task button of its own."""
+    check_dialog_task_button(s, ABOUT_CENTRE, "the About box")
+
+
+def case_sni_browse_task_list(s):
+    """The Browse dialog gets no task button of its own."""
+    check_dialog_task_button(s, BROWSE_CENTRE, "the Browse dialog")
+
+
+def case_sni_panel_restart(s):
+    """The panel ending and starting again (a new tray host) gets the icon back; clicks work."""
+    start_sni(s)
+    s.desktop.xfce_panel.stop()
+    time.sleep(1)
+    s.desktop.xfce_panel.start()
+    item = wait_for(lambda: xsession.item_of(s.env, s.process.pid), 10,
+                    "the item to register with the new watcher")
+    check(item[1] == "/StatusNotifierItem", f"item registered again as {item}")
+    wait_for(s.tray_icon_centre, 10, "the icon in the new panel's tray")
+    if not s.mapped():
+        s.click_tray(1)
+        wait_for(lambda: s.mapped(), 3, "a click to show the window")
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a click on the new icon to hide the window")
+    s.click_tray(1)
+    wait_for(lambda: s.mapped(), 3, "a click on the new icon to show the window")
+    check(s.launches() == [], "a single click opened the target")
+
+
+# Cases that show a known fault and fail until it is mended: case -> the fault.
+# Such a case passes when its task-list check fails and fails when it passes;
+# remove its entry when the fault is mended.
+KNOWN_FAULTS = {}
+
+
 CASES = {
     "first_start": case_first_start,
     "interval": case_interval,
@@ -594,9 +791,36 @@ CASES = {
     "quit_during_error_box": case_quit_during_error_box,
     "hints_at_map": case_hints_at_map,
     "dialogs_belong_to_the_window": case_dialogs_belong_to_the_window,
+
+    "sni_click": case_sni_click,
+    "sni_double_click": case_sni_double_click,
+    "sni_menu": case_sni_menu,
+    "sni_task_list": case_sni_task_list,
+    "sni_about_task_list": case_sni_about_task_list,
+    "sni_browse_task_list": case_sni_browse_task_list,
+    "sni_panel_restart": case_sni_panel_restart,
 }
 
-TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate"]
+TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate",
+         "xfce4-panel", "dbus-run-session", "dbus-send", "xwd", "xmessage"]
+
+
+def run_known_fault(name, body):
+    """Runs a case of KNOWN_FAULTS: its own fault is the expected outcome."""
+    began = time.monotonic()
+    try:
+        body()
+    except TaskButtonShown as fault:
+        print(f"XFAIL {name} ({time.monotonic() - began:.1f} s): {fault} "
+              f"(known fault: {KNOWN_FAULTS[name]})", flush=True)
+        return True
+    except Exception as failure:
+        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
+        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
+        return False
+    print(f"XPASS {name}: the known fault is mended; remove the case from KNOWN_FAULTS",
+          flush=True)
+    return False
 
 
 def run_case(exe, name, keep):
@@ -609,6 +833,8 @@ def run_case(exe, name, keep):
             print("--- zephrant's output ---\n" + output, flush=True)
 
     try:
+        if name in KNOWN_FAULTS:
+            return run_known_fault(name, lambda: CASES[name](session))
         return xsession.run_reported(name, lambda: CASES[name](session), show_output)
     finally:
         session.close()
@@ -621,13 +847,9 @@ def run_case(exe, name, keep):
 
 def main():
     args = xsession.case_arguments(__doc__, CASES)
-    if not (os.path.isfile(args.exe) and os.stat(args.exe).st_mode & stat.S_IXUSR):
-        print(f"{args.exe} is not built", file=sys.stderr)
-        return 1
-    missing = [t for t in TOOLS if shutil.which(t) is None]
-    if missing:
-        print(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh installs them)",
-              file=sys.stderr)
+    problem = xsession.missing_prerequisites(args.exe, TOOLS)
+    if problem:
+        print(problem, file=sys.stderr)
         return 1
     results = [run_case(args.exe, name, args.keep) for name in (args.case or CASES)]
     return 0 if all(results) else 1

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real zephrant executable on Wayland, with no X server.
+
+Each case gets a session of its own: sway with its headless backend, waybar
+as the bar whose tray hosts StatusNotifierItems and a private session bus,
+run as an unprivileged user (sway refuses root) in a runtime folder of its
+own. The program is read through sway's tree (swaymsg) and driven over
+D-Bus, as the bar would drive it; grim takes a screenshot for the log.
+
+Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
+import xsession  # noqa: E402
+from xsession import Failure, check  # noqa: E402
+from zephrant_e2e import Session, wait_for  # noqa: E402
+
+APP_ID = "io.github.zephrant.Zephrant"
+
+
+class WaylandSession(Session):
+    """One run of the program in its own sway session."""
+
+    def start(self):
+        self.desktop = xsession.SwayDesktop(self.root, self.install.variables())
+        self.desktop.start()
+        self.env = self.desktop.env
+        with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
+            self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=subprocess.STDOUT, env=self.env,
+                                            start_new_session=True, **self.desktop.run_as)
+        self.started = time.time()
+        wait_for(self.toplevel, 15, "the program's toplevel in sway's tree")
+        self.item = wait_for(
+            lambda: xsession.item_of(self.env, self.process.pid, self.desktop.run_as), 10,
+            "the program's StatusNotifierItem at waybar's watcher")
+
+    def toplevel(self):
+        """The program's one toplevel; None while it has none (hidden in the tray)."""
+        if self.process.poll() is not None:
+            raise Failure(f"zephrant exited early with {self.process.returncode}")
+        nodes = self.desktop.toplevels(self.process.pid)
+        check(len(nodes) <= 1, f"{len(nodes)} toplevels: {[n.get('name') for n in nodes]}")
+        return nodes[0] if nodes else None
+
+    def title(self):
+        node = self.toplevel()
+        check(node is not None, "no toplevel to read the title of")
+        return node.get("name")
+
+    def activate_item(self):
+        """What a click on the bar's icon sends: Activate on the item."""
+        name, path = self.item
+        reply = xsession.bus_call(self.env, f"--dest={name}", path,
+                                  "org.kde.StatusNotifierItem.Activate", "int32:0", "int32:0",
+                                  run_as=self.desktop.run_as)
+        check(reply is not None, f"Activate on {name}{path} failed")
+
+
+def case_wayland_window(s, shots):
+    """The toplevel has the app id and the countdown title, which changes every second."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    node = s.toplevel()
+    check(node.get("app_id") == APP_ID, f"app_id {node.get('app_id')!r}, expected {APP_ID}")
+    check(node.get("visible"), "the toplevel is not visible")
+    check(not node.get("window_properties"), "the program runs through X11, not on Wayland")
+    first = s.remaining()
+    check(590 <= first <= 600, f"countdown {first} s at start, expected just under 600")
+    seen = {first}
+    deadline = time.monotonic() + 3.5
+    while time.monotonic() < deadline:
+        seen.add(s.remaining())
+        time.sleep(0.2)
+    check(len(seen) >= 3 and max(seen) - min(seen) <= 5,
+          f"the title counted {sorted(seen, reverse=True)} in 3.5 s")
+    with open(f"/proc/{s.process.pid}/environ", "rb") as environ:
+        check(b"\0DISPLAY=" not in b"\0" + environ.read(), "the program was given DISPLAY")
+    # sway draws the frames, so the window needs no EGL driver (Mesa and LLVM, 50 MiB).
+    with open(f"/proc/{s.process.pid}/maps") as maps:
+        driver = sorted({line.split()[-1] for line in maps
+                         if "/dri/" in line or "libLLVM" in line or "libEGL_mesa" in line})
+    check(not driver, f"the program loaded an EGL driver, though sway draws its frames: {driver}")
+    path = os.path.join(shots, "wayland_window.png")
+    size = s.desktop.screenshot(path)
+    check(size == xsession.SCREEN, f"screenshot {size}, the output is {xsession.SCREEN}")
+    print(f"screenshot: {path}", flush=True)
+
+
+def case_wayland_activate(s, shots):
+    """Activate on the StatusNotifierItem hides the window, the next shows it again;
+    the saved position, which Wayland never tells, is saved again as it was."""
+    s.write_settings(Left=100, Top=120, Width=400, Height=150, Maximized=0, spnTime=600,
+                     edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    s.activate_item()
+    wait_for(lambda: s.toplevel() is None, 3, "Activate to hide the window")
+    time.sleep(1)
+    check(s.toplevel() is None, "the hidden window came back by itself")
+    s.activate_item()
+    node = wait_for(s.toplevel, 3, "a second Activate to show the window")
+    check(node.get("app_id") == APP_ID, f"app_id {node.get('app_id')!r} after showing")
+    check(s.launches() == [], "a single Activate opened the target")
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    s.expect_settings({("windowstate", "left"): "100", ("windowstate", "top"): "120",
+                       ("user", "spntime"): "600"})
+
+
+def case_wayland_interval(s, shots):
+    """At interval 3 the target opens about every 3 s and the window goes to the tray;
+    the target gets none of the variables that told Qt how to run the program."""
+    with open(s.target, "a") as script:
+        # Renamed into place: a later launch may be writing while it is read.
+        script.write('env > "$0.$$" && mv "$0.$$" "$(dirname "$0")/target environment"\n')
+    s.write_settings(spnTime=3, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start()
+    first = s.wait_launches(1, 8)[0] - s.started
+    check(1.5 <= first <= 6, f"first launch {first:.1f} s after the start, expected about 3")
+    wait_for(lambda: s.toplevel() is None, 3, "the window to go to the tray after a time-up")
+    times = s.wait_launches(3, 10)
+    gaps = [round(b - a, 2) for a, b in zip(times, times[1:])]
+    check(all(2.5 <= g <= 3.7 for g in gaps), f"launches not 3 s apart: gaps {gaps}")
+    with open(os.path.join(s.root, "target environment")) as environment:
+        names = {line.split("=", 1)[0] for line in environment if "=" in line}
+    check("WAYLAND_DISPLAY" in names, "the target's environment lacks the session's variables")
+    leaked = names & {"QT_QPA_PLATFORM", "QT_WAYLAND_DISABLE_WINDOWDECORATION"}
+    check(not leaked, f"the target got the program's own Qt settings: {sorted(leaked)}")
+
+
+def case_no_display(s, shots):
+    """With neither an X display nor a Wayland socket: one clear line, a failure status."""
+    runtime = s.install.runtime
+    base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": s.install.home,
+            "XDG_RUNTIME_DIR": runtime, "LC_ALL": "C.UTF-8"}
+    for extra in ({}, {"XDG_SESSION_TYPE": "wayland"},
+                  {"XDG_SESSION_TYPE": "wayland", "WAYLAND_DISPLAY": "wayland-7"},
+                  {"WAYLAND_DISPLAY": os.path.join(runtime, "gone")}):
+        result = subprocess.run([s.exe], cwd=s.root, env={**base, **extra},
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=20)
+        lines = (result.stdout + result.stderr).splitlines()
+        check(result.returncode != 0, f"exit status 0 with {extra}")
+        check(len(lines) == 1 and "display" in lines[0],
+              f"with {extra} the program said {lines}, expected one line about the display")
+
+
+CASES = {
+    "wayland_window": case_wayland_window,
+    "wayland_activate": case_wayland_activate,
+    "wayland_interval": case_wayland_interval,
+    "no_display": case_no_display,
+}
+
+TOOLS = ["sway", "swaymsg", "waybar", "grim", "dbus-run-session", "dbus-send"]
+
+
+def run_case(exe, name, keep, shots):
+    session = (Session if name == "no_display" else WaylandSession)(exe, name)
+
+    def show_output():
+        for log in ("zephrant.log", "sway.log", "waybar.log"):
+            try:
+                with open(os.path.join(session.root, log), errors="replace") as text:
+                    tail = text.read()[-2000:]
+            except OSError:
+                continue
+            if tail:
+                print(f"--- {log} ---\n{tail}", flush=True)
+
+    try:
+        return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
+    finally:
+        session.close()
+        if keep:
+            print(f"kept {session.root}")
+        else:
+            shutil.rmtree(session.root, ignore_errors=True)
+
+
+def main():
+    def more(parser):
+        parser.add_argument("--shots", default=os.getcwd(),
+                            help="folder for the screenshots (default: the current one)")
+    args = xsession.case_arguments(__doc__, CASES, more)
+    problem = xsession.missing_prerequisites(args.exe, TOOLS)
+    if problem:
+        print(problem, file=sys.stderr)
+        return 1
+    os.makedirs(args.shots, exist_ok=True)
+    results = [run_case(args.exe, name, args.keep, args.shots) for name in (args.case or CASES)]
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

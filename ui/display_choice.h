@@ -1,0 +1,56 @@
+#pragma once
+
+// Which windowing system the program opens its windows on, chosen before Qt
+// starts: where Qt finds neither, it ends with a page about platform plugins.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zephrant {
+
+// The variables that decide it, as the session sets them.
+struct TDisplayEnvironment {
+    std::string qpaPlatform;     // QT_QPA_PLATFORM: the user's own choice
+    std::string x11Display;      // DISPLAY
+    std::string waylandDisplay;  // WAYLAND_DISPLAY
+    std::string waylandSocket;   // WAYLAND_SOCKET: a connection handed over
+    std::string runtimeDir;      // XDG_RUNTIME_DIR
+};
+
+struct TDisplayChoice {
+    bool usable = false;
+    // For QT_QPA_PLATFORM; empty leaves the user's choice in place.
+    std::string platform;
+};
+
+// The socket a Wayland client of env connects to: WAYLAND_DISPLAY (by
+// default wayland-0) in the runtime folder, or as it is when absolute; empty
+// when it cannot be named.
+std::string WaylandSocketPath(const TDisplayEnvironment& env);
+
+// X11 wherever there is an X display, XWayland included (the window places
+// itself and stays off the taskbar only there); otherwise Wayland, when its
+// socket is there.
+TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
+                             const std::function<bool(const std::string&)>& isSocket);
+
+// Tells Qt, through its variables, the platform chosen from the environment
+// (and on Wayland what keeps EGL out); with no display at all, says so in
+// one line on stderr and is not usable.
+class TDisplaySetup {
+  public:
+    TDisplaySetup();
+
+    bool Usable() const { return usable_; }
+    // Takes the variables it set out of the environment once Qt has read
+    // them (the first window has shown), so that the targets the program
+    // opens choose their own display.
+    void Forget();
+
+  private:
+    bool usable_ = false;
+    std::vector<const char*> set_;
+};
+
+}  // namespace zephrant
