@@ -37,8 +37,20 @@ bool ShownOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& 
     });
 }
 
+// A saved size is used only when the window can show its design at it and
+// some screen can hold it; anything else (a size of zero or less, a window
+// reduced to its title bar, millions of pixels) gives way to the design
+// size, so that the window cannot vanish for good.
+std::optional<int> UsableSize(std::optional<int> saved, int minimum, int largestScreen) {
+    if (!saved || *saved < minimum || (largestScreen > 0 && *saved > largestScreen)) {
+        return std::nullopt;
+    }
+    return saved;
+}
+
 void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     const ScreenRect primary = view.PrimaryScreen();
+    const std::vector<ScreenRect> screens = view.Screens();
     const int designWidth = view.Width();
     const int designHeight = view.Height();
     const int firstLeft = primary.left + primary.width - designWidth;
@@ -52,13 +64,23 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     };
     const int left = saved("Left").value_or(firstLeft);
     const int top = saved("Top").value_or(firstTop);
-    const std::optional<int> width = saved("Width");
-    const std::optional<int> height = saved("Height");
+    const WindowSize minimum = view.MinimumSize();
+    const auto largest = [&](int ScreenRect::*extent) {
+        int most = 0;
+        for (const ScreenRect& screen : screens) {
+            most = std::max(most, screen.*extent);
+        }
+        return most;
+    };
+    const std::optional<int> width =
+        UsableSize(saved("Width"), minimum.width, largest(&ScreenRect::width));
+    const std::optional<int> height =
+        UsableSize(saved("Height"), minimum.height, largest(&ScreenRect::height));
 
     // A placement saved on a screen that is gone would leave the window out of
     // reach; it starts where a first start puts it instead.
     const ScreenRect wanted{left, top, width.value_or(designWidth), height.value_or(designHeight)};
-    if (!ShownOnSomeScreen(wanted, view.Screens())) {
+    if (!ShownOnSomeScreen(wanted, screens)) {
         view.SetLeft(firstLeft);
         view.SetTop(firstTop);
         return;

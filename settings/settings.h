@@ -18,6 +18,11 @@ struct ScreenRect {
     int height = 0;
 };
 
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+
 // What loading and saving need from the main window. Positions and sizes are
 // in screen pixels; left/top are the window's outer top-left corner.
 class ISettingsView {
@@ -34,6 +39,9 @@ class ISettingsView {
     virtual void SetTop(int top) = 0;
     virtual void SetWidth(int width) = 0;
     virtual void SetHeight(int height) = 0;
+    // The smallest outer size at which the window still shows its design:
+    // below it the client area is too small to hold the controls apart.
+    virtual WindowSize MinimumSize() const = 0;
     // The primary display as a whole, and every display's rectangle.
     virtual ScreenRect PrimaryScreen() const = 0;
     virtual std::vector<ScreenRect> Screens() const = 0;

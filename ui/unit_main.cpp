@@ -37,6 +37,11 @@ namespace {
 
 constexpr int kDesignWidth = 384;
 constexpr int kDesignHeight = 133;
+// The smallest client area at which the design's rows keep clear of one
+// another: the buttons at the right edge clear of Reset, the options and the
+// target's label clear of the interval field.
+constexpr int kMinimumClientWidth = 358;
+constexpr int kMinimumClientHeight = 115;
 // Where the design puts the window; the settings move it.
 constexpr int kDesignLeft = 781;
 constexpr int kDesignTop = 650;
@@ -416,6 +421,11 @@ void TMainForm::SetHeight(int height) {
     QRect r = geometry();
     r.setHeight(std::max(height - frame_.top() - frame_.bottom(), 0));
     setGeometry(r);
+}
+
+WindowSize TMainForm::MinimumSize() const {
+    return {kMinimumClientWidth + frame_.left() + frame_.right(),
+            kMinimumClientHeight + frame_.top() + frame_.bottom()};
 }
 
 ScreenRect TMainForm::PrimaryScreen() const {

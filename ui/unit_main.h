@@ -95,6 +95,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void SetTop(int top) override;
     void SetWidth(int width) override;
     void SetHeight(int height) override;
+    WindowSize MinimumSize() const override;
     ScreenRect PrimaryScreen() const override;
     std::vector<ScreenRect> Screens() const override;
     void SetInterval(std::int32_t value) override;

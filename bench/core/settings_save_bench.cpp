@@ -22,6 +22,7 @@ class View final : public ISettingsView {
     void SetTop(int) override {}
     void SetWidth(int) override {}
     void SetHeight(int) override {}
+    WindowSize MinimumSize() const override { return {}; }
     ScreenRect PrimaryScreen() const override { return {0, 0, 1280, 1024}; }
     std::vector<ScreenRect> Screens() const override { return {PrimaryScreen()}; }
     std::string IntervalText() const override { return "60"; }

@@ -1,9 +1,9 @@
 #pragma once
 
 // A settings view that behaves like the main window: a 400 x 300 design at
-// (10, 20) on one 1920 x 1080 screen. The interval field records what the
-// settings hand it; clamping it is the window's field's own business, tested
-// with the window.
+// (10, 20) that shows its controls down to 200 x 100, on one 1920 x 1080
+// screen. The interval field records what the settings hand it; clamping it
+// is the window's field's own business, tested with the window.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +20,7 @@ class FakeSettingsView final : public ISettingsView {
     int top = 20;
     int width = 400;
     int height = 300;
+    WindowSize minimum{200, 100};
     ScreenRect primary{0, 0, 1920, 1080};
     std::vector<ScreenRect> screens{primary};
     // Design values that differ from every default, so that a missed setter
@@ -44,6 +45,7 @@ class FakeSettingsView final : public ISettingsView {
     void SetTop(int value) override { Place("Top", top, value); }
     void SetWidth(int value) override { Place("Width", width, value); }
     void SetHeight(int value) override { Place("Height", height, value); }
+    WindowSize MinimumSize() const override { return minimum; }
     ScreenRect PrimaryScreen() const override { return primary; }
     std::vector<ScreenRect> Screens() const override { return screens; }
 

@@ -139,13 +139,49 @@ TEST_F(SettingsTest, PlacementOffEveryScreenFallsBackToFirstStart) {
         {"Left=3000\nTop=900\n", {"Left=3000", "Top=900"}},
         {"Left=3000\nTop=1030\n", firstStart},
         {"Left=5000\nTop=100\nWidth=500\nHeight=400\n", firstStart},
-        {"Left=1000\nWidth=-1000\n", {"Left=1000", "Top=750", "Width=-1000"}},
         {"Left=2147483647\nWidth=2147483647\n", firstStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         FakeSettingsView view;
         view.screens.push_back({1920, 0, 1280, 1024});
+        LoadFile(std::string("[WindowState]\n") + c.keys, view);
+        EXPECT_EQ(view.placement, c.placement);
+    }
+}
+
+// A saved size at which the window cannot show its design, or that no screen
+// can hold, gives way to the design size; the saved place stays if the window
+// is then on a screen.
+TEST_F(SettingsTest, UnusableSizeFallsBackToTheDesignSize) {
+    struct Case {
+        const char* keys;
+        std::vector<std::string> placement;
+    };
+    const std::vector<std::string> firstStart{"Left=1520", "Top=750"};
+    const std::vector<Case> cases = {
+        {"Left=30\nTop=40\nHeight=-7\n", {"Left=30", "Top=40"}},
+        {"Left=30\nTop=40\nHeight=0\n", {"Left=30", "Top=40"}},
+        {"Left=30\nTop=40\nHeight=25\n", {"Left=30", "Top=40"}},
+        {"Left=30\nTop=40\nHeight=99\n", {"Left=30", "Top=40"}},
+        {"Left=30\nTop=40\nHeight=\n", {"Left=30", "Top=40"}},
+        {"Left=30\nTop=40\nWidth=-1000\nHeight=250\n", {"Left=30", "Top=40", "Height=250"}},
+        {"Left=30\nTop=40\nWidth=199\nHeight=100\n", {"Left=30", "Top=40", "Height=100"}},
+        {"Left=30\nTop=40\nWidth=200\nHeight=1441\n", {"Left=30", "Top=40", "Width=200"}},
+        // Sizes up to the largest screen are kept, also beyond the primary one.
+        {"Left=30\nTop=40\nWidth=2560\nHeight=1440\n",
+         {"Left=30", "Top=40", "Width=2560", "Height=1440"}},
+        {"Left=30\nTop=40\nWidth=2561\n", {"Left=30", "Top=40"}},
+        {"Left=-1994\nTop=40\nWidth=16777217\n", firstStart},
+        {"Left=1800\nTop=40\nWidth=16777217\n", {"Left=1800", "Top=40"}},
+        // The design size at the saved place lies off every screen.
+        {"Left=-450\nTop=40\nWidth=16777217\n", firstStart},
+        {"Left=2147483647\nWidth=2147483647\n", firstStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FakeSettingsView view;
+        view.screens.push_back({1920, 0, 2560, 1440});
         LoadFile(std::string("[WindowState]\n") + c.keys, view);
         EXPECT_EQ(view.placement, c.placement);
     }

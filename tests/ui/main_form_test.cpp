@@ -372,6 +372,42 @@ TEST_F(MainFormTest, SavedPlacementIsTheOuterRectangleAndComesBackUnchanged) {
     EXPECT_EQ(Saved("WindowState", "Height"), "150");
 }
 
+// A saved size the window cannot show its design at, or that no screen can
+// hold, once left the window unmapped or thousands of pixels wide for good.
+TEST_F(MainFormTest, UnusableSavedSizeShowsTheDesignSize) {
+    struct Case {
+        const char* keys;
+        bool placeKept;
+    };
+    const Case cases[] = {
+        {"Left=100\nTop=120\nHeight=-7\n", true},
+        {"Left=100\nTop=120\nHeight=0\n", true},
+        {"Left=100\nTop=120\nHeight=25\n", true},
+        {"Left=100\nTop=120\nWidth=16777217\n", true},
+        {"Left=-1994\nTop=120\nWidth=16777217\n", false},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteSettings(std::string("[WindowState]\n") + c.keys);
+        Create(QMargins(1, 20, 1, 5));
+        Show();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->size(), QSize(384, 133));
+        if (c.placeKept) {
+            EXPECT_EQ(form->Left(), 100);
+            EXPECT_EQ(form->Top(), 120);
+        } else {
+            EXPECT_EQ(form->Left() + form->Width(), screen.width());
+            EXPECT_EQ(form->Top() + form->Height() + 30, screen.height());
+        }
+        const std::string outerHeight = std::to_string(form->Height());
+        form.reset();
+        // The next start finds a size it can show.
+        EXPECT_EQ(Saved("WindowState", "Height"), outerHeight);
+    }
+}
+
 // --- the wiring ------------------------------------------------------------------------
 
 TEST_F(MainFormTest, TicksCountDownAndTimeUpOpensTheTarget) {

@@ -100,16 +100,43 @@ class WindowGeometry : public FormTest {
     }
 };
 
+// Controls sit where the design has them; the interval's row and the two
+// options may only move right together, when a caption needs the room.
 TEST_F(WindowGeometry, ClientAreaAndControlsMatchTheDesign) {
     RECT client{};
     GetClientRect(Form().Handle(), &client);
     EXPECT_EQ(client.right, 384);
     EXPECT_EQ(client.bottom, 133);
+    const int rowShift = IntervalFieldBounds().left - 97;
+    EXPECT_GE(rowShift, 0);
+    const auto shifted = [](Bounds bounds, int by) {
+        bounds.left += by;
+        return bounds;
+    };
     for (const win32::ControlDesign& design : win32::FormDesign()) {
-        if (design.id == win32::kIdInterval) {
-            EXPECT_EQ(IntervalFieldBounds(), design.bounds);
-        } else if (design.id != win32::kIdIntervalLabel) {
-            EXPECT_EQ(ClientBoundsOf(Control(design.id)), design.bounds) << design.id;
+        switch (design.id) {
+            case win32::kIdIntervalLabel:
+                break;
+            case win32::kIdInterval:
+                EXPECT_EQ(IntervalFieldBounds(), shifted(design.bounds, rowShift));
+                break;
+            case win32::kIdStart:
+            case win32::kIdStop:
+            case win32::kIdReset:
+                EXPECT_EQ(ClientBoundsOf(Control(design.id)), shifted(design.bounds, rowShift))
+                    << design.id;
+                break;
+            case win32::kIdRunOnce:
+            case win32::kIdMakeNoise: {
+                const Bounds option = ClientBoundsOf(Control(design.id));
+                EXPECT_GE(option.left, design.bounds.left) << design.id;
+                EXPECT_GE(option.width, design.bounds.width) << design.id;
+                EXPECT_EQ(option.top, design.bounds.top) << design.id;
+                EXPECT_EQ(option.height, design.bounds.height) << design.id;
+                break;
+            }
+            default:
+                EXPECT_EQ(ClientBoundsOf(Control(design.id)), design.bounds) << design.id;
         }
     }
     const Bounds label = ClientBoundsOf(Form().TargetLabel());
@@ -121,13 +148,14 @@ TEST_F(WindowGeometry, ResizingAppliesTheAnchors) {
     const SIZE outer = win32::OuterSizeForClient(
         484, 173, static_cast<DWORD>(GetWindowLongPtrW(Form().Handle(), GWL_STYLE)),
         static_cast<DWORD>(GetWindowLongPtrW(Form().Handle(), GWL_EXSTYLE)), 96);
+    const Bounds field = IntervalFieldBounds();
     SetWindowPos(Form().Handle(), nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(ClientBoundsOf(Control(win32::kIdRun)), (Bounds{204, 131, 78, 22}));
     EXPECT_EQ(ClientBoundsOf(Control(win32::kIdTarget)), (Bounds{4, 107, 454, 20}));
     EXPECT_EQ(ClientBoundsOf(Control(win32::kIdHome)), (Bounds{425, 37, 58, 17}));
     EXPECT_EQ(ClientBoundsOf(Control(win32::kIdStatusBar)), (Bounds{0, 154, 484, 19}));
-    EXPECT_EQ(IntervalFieldBounds(), (Bounds{97, 11, 77, 22}));
+    EXPECT_EQ(IntervalFieldBounds(), field);
     EXPECT_EQ(ClientBoundsOf(Form().TargetLabel()).top, 107 - 3 - 13);
 }
 
@@ -148,7 +176,7 @@ TEST_F(WindowGeometry, StyleHasNoMaximizeBoxAndTheDesignTexts) {
     EXPECT_EQ(text(Control(win32::kIdRunOnce)), L"once and");
     EXPECT_EQ(text(Control(win32::kIdMakeNoise)), L"make noise");
     EXPECT_EQ(text(Control(win32::kIdAutoRun)), L"Auto run");
-    EXPECT_EQ(text(Control(win32::kIdBrowse)), L"");
+    EXPECT_EQ(text(Control(win32::kIdBrowse)), L"Browse");
     EXPECT_NE(SendMessageW(Control(win32::kIdBrowse), BM_GETIMAGE, IMAGE_ICON, 0), 0);
     const auto buttonType = [](HWND button) {
         return GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;

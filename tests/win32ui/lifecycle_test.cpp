@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tests/win32ui/form_fixture.h"
+#include "ui/win32/form_layout.h"
 
 namespace zephrant::testing {
 namespace {
@@ -62,6 +63,45 @@ TEST_F(Lifecycle, FirstStartTakesTheDefaults) {
     const ScreenRect screen = Form().PrimaryScreen();
     EXPECT_EQ(Form().Left() + Form().Width(), screen.width);
     EXPECT_EQ(Form().Top() + Form().Height() + 30, screen.height);
+}
+
+// A saved size the window cannot show its design at, or that no screen can
+// hold, gives way to the design size, so that the window shows with all its
+// controls; the saved place stays while the window is on a screen.
+TEST_F(Lifecycle, UnusableSavedSizeShowsTheDesignSize) {
+    struct Case {
+        const char* keys;
+        bool placeKept;
+    };
+    const Case cases[] = {
+        {"Left=100\r\nTop=120\r\nHeight=-7\r\n", true},
+        {"Left=100\r\nTop=120\r\nHeight=0\r\n", true},
+        {"Left=100\r\nTop=120\r\nHeight=25\r\n", true},
+        {"Left=100\r\nTop=120\r\nWidth=16777217\r\n", true},
+        {"Left=-1994\r\nTop=120\r\nWidth=16777217\r\nHeight=-7\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        CreateForm(std::string("[WindowState]\r\n") + c.keys + "[Timer]\r\nEnabled=0\r\n");
+        ShowForm();
+        EXPECT_TRUE(Visible());
+        RECT client{};
+        GetClientRect(Form().Handle(), &client);
+        EXPECT_EQ(client.right, win32::ScaleToDpi(win32::kDesignClientWidth, Form().Dpi()));
+        EXPECT_EQ(client.bottom, win32::ScaleToDpi(win32::kDesignClientHeight, Form().Dpi()));
+        const ScreenRect screen = Form().PrimaryScreen();
+        if (c.placeKept) {
+            EXPECT_EQ(Form().Left(), 100);
+            EXPECT_EQ(Form().Top(), 120);
+        } else {
+            EXPECT_EQ(Form().Left() + Form().Width(), screen.width);
+            EXPECT_EQ(Form().Top() + Form().Height() + 30, screen.height);
+        }
+        const std::string height = "Height=" + std::to_string(Form().Height()) + "\r\n";
+        form_.reset();
+        // The next start finds a size it can show.
+        EXPECT_THAT(ReadFile(PathOfText(SettingsPath())), HasSubstr(height));
+    }
 }
 
 TEST_F(Lifecycle, StoppedTimerStartsGrey) {

@@ -61,6 +61,16 @@ SIZE OuterSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD ex
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
+int CheckMarkWidth(int dpi) {
+    using GetMetric = int(WINAPI*)(int, UINT);
+    if (const auto get = UserFunction<GetMetric>("GetSystemMetricsForDpi")) {
+        if (const int width = get(SM_CXMENUCHECK, static_cast<UINT>(dpi)); width > 0) {
+            return width;
+        }
+    }
+    return ScaleToDpi(GetSystemMetrics(SM_CXMENUCHECK), dpi);
+}
+
 LOGFONTW MessageFontAt(int dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;

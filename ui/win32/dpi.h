@@ -18,6 +18,9 @@ int WindowDpi(HWND window);
 // clientWidth x clientHeight at dpi.
 SIZE OuterSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 
+// The width of a check box's box at dpi.
+int CheckMarkWidth(int dpi);
+
 // The message font of the desktop at a height of 8 points at dpi.
 LOGFONTW MessageFontAt(int dpi);
 

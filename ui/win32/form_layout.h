@@ -11,6 +11,11 @@ namespace zephrant::win32 {
 inline constexpr int kDesignDpi = 96;
 inline constexpr int kDesignClientWidth = 384;
 inline constexpr int kDesignClientHeight = 133;
+// The smallest client area at which the design's rows keep clear of one
+// another: the buttons at the right edge clear of Reset, the options and the
+// target's label clear of the interval field.
+inline constexpr int kMinimumClientWidth = 358;
+inline constexpr int kMinimumClientHeight = 115;
 // Outer position before the settings place the window.
 inline constexpr int kDesignLeft = 781;
 inline constexpr int kDesignTop = 650;

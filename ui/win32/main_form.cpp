@@ -28,6 +28,12 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 constexpr UINT kBringToFront = WM_APP + 10;
 constexpr int kBrowseIconSize = 16;
 constexpr int kLabelHeight = 13;
+// Between a caption and the control after it in its row, at 96 dpi.
+constexpr int kCaptionGap = 3;
+// Between a check box's box and its text, at 96 dpi.
+constexpr int kCheckBoxTextGap = 4;
+// The interval field's row, right of its label.
+constexpr std::array kIntervalRow{kIdInterval, kIdStart, kIdStop, kIdReset};
 
 struct ControlText {
     ControlId id;
@@ -37,14 +43,15 @@ struct ControlText {
     const char* hint;
 };
 
+// Labels answer their own clicks (SS_NOTIFY), so that a click on a caption
+// is not taken for a click on the window's background.
+constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY;
 constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kCheckBox = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
 
 // Everything but the interval field and the target's label, in tab order.
 constexpr std::array kControls{
-    ControlText{kIdIntervalLabel, WC_STATICW,
-                WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                "Interval (seconds):", nullptr},
+    ControlText{kIdIntervalLabel, WC_STATICW, kLabel, "Interval (seconds):", nullptr},
     ControlText{kIdRun, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
                 "Execute now", "Start the specified application now"},
     ControlText{kIdTarget, WC_EDITW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, "",
@@ -56,7 +63,8 @@ constexpr std::array kControls{
         kIdStatusBar, STATUSCLASSNAMEW,
         WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
         "", nullptr},
-    ControlText{kIdBrowse, WC_BUTTONW, kButton | BS_ICON, "", "Browse for a file"},
+    // The icon shows; the text is the name a screen reader speaks.
+    ControlText{kIdBrowse, WC_BUTTONW, kButton | BS_ICON, "Browse", "Browse for a file"},
     ControlText{kIdRunOnce, WC_BUTTONW, kCheckBox, "once and", nullptr},
     ControlText{kIdStart, WC_BUTTONW, kButton, "Start", nullptr},
     ControlText{kIdStop, WC_BUTTONW, kButton, "Stop", nullptr},
@@ -177,20 +185,20 @@ void TMainForm::CreateWindowFromDesign() {
 
 void TMainForm::CreateControls() {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const Bounds none{};
-    field_ =
-        std::make_unique<TIntervalField>(window_, none, dpi_, [this] { desktop_.RefuseKey(); });
-    controls_[kIdInterval] = field_->Edit();
-    controls_[kIdIntervalSpin] = field_->Spin();
-    SetWindowTextW(field_->Edit(), std::to_wstring(kIntervalDefault).c_str());
-
     for (const ControlText& control : kControls) {
+        if (control.id == kIdRun) {
+            // After its label: a screen reader names an edit by the caption
+            // just before it.
+            field_ = std::make_unique<TIntervalField>(window_, Bounds{}, dpi_,
+                                                      [this] { desktop_.RefuseKey(); });
+            controls_[kIdInterval] = field_->Edit();
+            controls_[kIdIntervalSpin] = field_->Spin();
+            SetWindowTextW(field_->Edit(), std::to_wstring(kIntervalDefault).c_str());
+        }
         if (control.id == kIdTarget) {
             // The labelled edit: its label comes just before it.
-            targetLabel_ =
-                CreateWindowExW(0, WC_STATICW, L"Run this file",
-                                WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0, 0,
-                                window_, AsMenuId(kIdTargetLabel), instance, nullptr);
+            targetLabel_ = CreateWindowExW(0, WC_STATICW, L"Run this file", kLabel, 0, 0, 0, 0,
+                                           window_, AsMenuId(kIdTargetLabel), instance, nullptr);
             controls_[kIdTargetLabel] = targetLabel_;
         }
         const DWORD exStyle = control.id == kIdTarget ? WS_EX_CLIENTEDGE : 0;
@@ -262,29 +270,52 @@ void TMainForm::Layout() {
     GetClientRect(window_, &client);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
+    const int gap = ScaleToDpi(kCaptionGap, dpi_);
+    const int labelHeight = ScaleToDpi(kLabelHeight, dpi_);
+
+    // Captions take the width of their text in the current font, without
+    // wrapping, as the design's auto-sized labels do. The interval's label
+    // keeps its right edge next to the field and grows to the left; when
+    // even the window's edge leaves too little room, the rest of its row
+    // moves right to make it.
+    const HWND intervalLabel = Control(kIdIntervalLabel);
+    const Bounds designedLabel = PlaceControl(DesignOf(kIdIntervalLabel), dpi_, width, height);
+    const int labelText = TextWidth(intervalLabel);
+    const int labelLeft = std::max(0, designedLabel.left + designedLabel.width - labelText);
+    const int labelRight = labelLeft + labelText;
+    const Bounds designedField = PlaceControl(DesignOf(kIdInterval), dpi_, width, height);
+    const int rowShift = std::max(0, labelRight + gap - designedField.left);
+    MoveTo(intervalLabel, {labelLeft, designedLabel.top, labelText, labelHeight});
+
     Bounds target{};
     for (const ControlDesign& design : FormDesign()) {
-        const Bounds bounds = PlaceControl(design, dpi_, width, height);
+        Bounds bounds = PlaceControl(design, dpi_, width, height);
+        if (std::ranges::find(kIntervalRow, design.id) != kIntervalRow.end()) {
+            bounds.left += rowShift;
+        }
         if (design.id == kIdInterval) {
             field_->Move(bounds, dpi_);
-        } else {
+        } else if (design.id != kIdIntervalLabel) {
             MoveTo(Control(design.id), bounds);
         }
         if (design.id == kIdTarget) {
             target = bounds;
         }
     }
-    // Labels take the width of their text in the current font, without
-    // wrapping, as the design's auto-sized labels do.
-    const HWND intervalLabel = Control(kIdIntervalLabel);
-    const Bounds designed = PlaceControl(DesignOf(kIdIntervalLabel), dpi_, width, height);
-    const int labelHeight = ScaleToDpi(kLabelHeight, dpi_);
-    // A wide font must not paint the label over the field beside it.
-    const Bounds field = PlaceControl(DesignOf(kIdInterval), dpi_, width, height);
-    const int room = std::max(0, field.left - designed.left);
-    MoveTo(intervalLabel,
-           {designed.left, designed.top, std::min(TextWidth(intervalLabel), room), labelHeight});
-    MoveTo(targetLabel_, PlaceTargetLabel(target, dpi_, TextWidth(targetLabel_), labelHeight));
+
+    // The target's label, then the two options to the right of it: each
+    // where the design has it, or after the caption before it when that one
+    // needs the room.
+    const Bounds targetLabel = PlaceTargetLabel(target, dpi_, TextWidth(targetLabel_), labelHeight);
+    MoveTo(targetLabel_, targetLabel);
+    int previousRight = targetLabel.left + targetLabel.width;
+    for (const ControlId id : {kIdRunOnce, kIdMakeNoise}) {
+        Bounds bounds = PlaceControl(DesignOf(id), dpi_, width, height);
+        bounds.left = std::max(bounds.left, previousRight + gap);
+        bounds.width = std::max(bounds.width, CheckBoxWidth(Control(id)));
+        MoveTo(Control(id), bounds);
+        previousRight = bounds.left + bounds.width;
+    }
 }
 
 int TMainForm::TextWidth(HWND control) const {
@@ -297,6 +328,11 @@ int TMainForm::TextWidth(HWND control) const {
         ReleaseDC(control, dc);
     }
     return size.cx + 1;
+}
+
+int TMainForm::CheckBoxWidth(HWND control) const {
+    // The box, the space after it, the text and its focus frame.
+    return CheckMarkWidth(dpi_) + ScaleToDpi(kCheckBoxTextGap, dpi_) + TextWidth(control) + 2;
 }
 
 HWND TMainForm::Control(ControlId id) const {
@@ -795,6 +831,13 @@ void TMainForm::SetWidth(int width) {
 void TMainForm::SetHeight(int height) {
     SetWindowPos(window_, nullptr, 0, 0, Width(), height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WindowSize TMainForm::MinimumSize() const {
+    const SIZE outer =
+        OuterSizeForClient(ScaleToDpi(kMinimumClientWidth, dpi_),
+                           ScaleToDpi(kMinimumClientHeight, dpi_), kFormStyle, kFormExStyle, dpi_);
+    return {outer.cx, outer.cy};
 }
 
 ScreenRect TMainForm::PrimaryScreen() const {

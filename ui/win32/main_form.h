@@ -96,6 +96,7 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     void SetTop(int top) override;
     void SetWidth(int width) override;
     void SetHeight(int height) override;
+    WindowSize MinimumSize() const override;
     ScreenRect PrimaryScreen() const override;
     std::vector<ScreenRect> Screens() const override;
     void SetInterval(std::int32_t value) override;
@@ -138,6 +139,7 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     void ApplyDpi(int dpi);
     void Layout();
     int TextWidth(HWND control) const;
+    int CheckBoxWidth(HWND control) const;
 
     void FormCreate();
     void InitMainWindow();
