@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 
 #include "support/messages.h"
 #include "support/platform.h"
@@ -15,12 +17,30 @@ QString Caption() {
     return QString::fromStdString(ProgramTitle());
 }
 
+// A box centred on the screen, as a parentless one is, yet the owner's
+// transient: otherwise it would belong to Qt's hidden leader window and task
+// lists would show it. A parent would centre it on the owner instead, and so
+// would a transient parent set before the dialog has placed itself.
+class TOwnedBox final : public QMessageBox {
+  public:
+    TOwnedBox(Icon icon, const QString& text, QWidget* owner)
+        : QMessageBox(icon, Caption(), text, QMessageBox::Ok), owner_(owner) {}
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (owner_ != nullptr && windowHandle() != nullptr) {
+            windowHandle()->setTransientParent(owner_->window()->windowHandle());
+        }
+    }
+
+  private:
+    QPointer<QWidget> owner_;
+};
+
 std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const std::string& text,
                                      QWidget* owner) {
-    // As the owner's child the box is its transient; Qt's hidden leader
-    // window would be its owner otherwise, and task lists would show it.
-    auto box = std::make_unique<QMessageBox>(icon, Caption(), QString::fromStdString(text),
-                                             QMessageBox::Ok, owner);
+    auto box = std::make_unique<TOwnedBox>(icon, QString::fromStdString(text), owner);
     box->setTextFormat(Qt::PlainText);
     return box;
 }

@@ -38,8 +38,8 @@ class TQtDesktop final : public IDesktop {
     QWidget* owner_ = nullptr;
 };
 
-// The boxes themselves, not yet shown; null for an empty info text. An owner
-// makes them its transients, centred on it.
+// The boxes themselves, not yet shown; null for an empty info text. They are
+// centred on the screen; an owner makes them its transients.
 std::unique_ptr<QMessageBox> MakeInfoBox(const std::string& text, QWidget* owner = nullptr);
 std::unique_ptr<QMessageBox> MakeErrorBox(const std::string& message, QWidget* owner = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,10 +52,12 @@ TEST(Icons, LoadWithoutAWordOnStandardError) {
     EXPECT_FALSE(program.isNull());
 }
 
-TEST(Boxes, OfTheDesktopAreTransientForTheirOwner) {
+TEST(Boxes, OfTheDesktopAreTransientForTheirOwnerAndCentredOnTheScreen) {
     // Task lists leave out a window's transients; a box of its own would get
-    // a taskbar button.
+    // a taskbar button. The owner sits in a corner, far from the screen's
+    // centre, where the boxes belong all the same.
     QWidget owner;
+    owner.setGeometry(0, 0, 120, 80);
     owner.show();
     TQtDesktop desktop;
     desktop.SetOwner(&owner);
@@ -64,6 +67,11 @@ TEST(Boxes, OfTheDesktopAreTransientForTheirOwner) {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             parents.push_back(box->windowHandle()->transientParent());
+            const QPoint offCentre =
+                box->geometry().center() - box->screen()->availableGeometry().center();
+            EXPECT_LE(offCentre.manhattanLength(), 40)
+                << "box centre " << box->geometry().center().x() << ","
+                << box->geometry().center().y();
             box->close();
         });
     };
