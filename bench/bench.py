@@ -8,11 +8,14 @@ and time-stamps X events: the MapNotify of its main window (start-up) and
 each change of the window's title (ticks). All times are CLOCK_MONOTONIC.
 The time-up run has a second private display of its own, without a tray.
 
-  bench.py --zephrant EXE --floor EXE --tools DIR [--runs N] [--idle-runs N]
-           [--time-ups N] [--windows-exe EXE] [--markdown FILE]
+  bench.py --zephrant EXE --floor EXE --tools DIR [--peer EXE] [--runs N]
+           [--idle-runs N] [--time-ups N] [--windows-exe EXE] [--markdown FILE]
 
-1. Start-up: from the fork to the main window's MapNotify; alternating A B,
-   --runs each after one warm-up run each; medians and the ratio.
+1. Start-up: from the fork to the main window's MapNotify; the product, the
+   floor with one line of text (the reference), the bare floor (the lower
+   bound) and, when given, the peer (a tray timer a user might pick instead,
+   timed to its first mapped window of any title) in turn, --runs each after
+   one warm-up run each; medians and the ratios.
 2. Memory: peak resident set (VmHWM) one second after start-up, same runs.
 3. Idle cost: both running side by side for 60 s (--idle-runs times): CPU
    time from /proc/PID/task/*/schedstat (nanoseconds), context switches
@@ -164,9 +167,11 @@ class Bench:
         """A fresh folder with the program (and the product's settings)."""
         self.count += 1
         product = which.startswith("zephrant")
-        exe = self.args.zephrant if product else self.args.floor
+        exe, name = ((self.args.zephrant, "zephrant") if product else
+                     (self.args.peer, os.path.basename(self.args.peer)) if which == "peer" else
+                     (self.args.floor, "floor"))
         install = xsession.Install(exe, os.path.join(self.root, f"{self.count} {which}"),
-                                   name="zephrant" if product else "floor")
+                                   name=name)
         if product:
             with open(install.settings, "wb") as f:
                 f.write(SETTINGS)
@@ -178,11 +183,13 @@ class Bench:
         env.update(extra_env or {})
         arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"],
                      "floor+timer": ["--timer", "--hide"]}.get(which, [])
-        prefix = "[Quarn Zephrant]" if which.startswith("zephrant") else "Floor"
+        # The peer's first window of any title: its tray icon or its window.
+        prefix = ("[Quarn Zephrant]" if which.startswith("zephrant") else
+                  "" if which == "peer" else "Floor")
         return Watched(self.args.tools, prefix, install, env, arguments), install
 
     def startup_runs(self):
-        order = ["zephrant", "floor", "floor+text"]
+        order = ["zephrant", "floor+text", "floor"] + (["peer"] if self.args.peer else [])
         results = {which: [] for which in order}
         for run in range(self.args.runs + 1):
             for which in order:
@@ -318,7 +325,7 @@ def median(values):
 
 
 def table(args, startup, idle, ticks, time_ups, exe_size):
-    z, f = startup["zephrant"], startup["floor"]
+    z, f = startup["zephrant"], startup["floor+text"]
     rows = []
 
     def row(name, zv, fv, unit, goal, met):
@@ -326,18 +333,27 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
         rows.append(f"| {name} | {fmt(zv)} {unit} | {fmt(fv)} {unit} | {ratio} | {goal} | "
                     f"{'yes' if met else 'no'} |")
 
-    diagnostics = [("floor+text", "… the floor with one line of text (fonts set up)")]
+    def lower_bound(value, unit, bare):
+        rows.append(f"| … the bare floor (no text; the lower bound) | – | {fmt(bare)} {unit} | "
+                    f"{value / bare:.2f} | (lower bound) | – |")
+
     start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
-    row("Start-up to main window mapped", start_z, start_f, "ms", "≤ 1.15 × floor",
-        start_z <= 1.15 * start_f)
-    for which, name in diagnostics:
-        rows.append(f"| {name} | – | {fmt(median([s for s, _, _ in startup[which]]))} ms | – | "
-                    f"(diagnostic) | – |")
+    row("Start-up to main window mapped (the floor: one line of text)", start_z, start_f, "ms",
+        "≤ 1.15 × floor", start_z <= 1.15 * start_f)
+    lower_bound(start_z, "ms", median([s for s, _, _ in startup["floor"]]))
+    if startup.get("peer"):
+        start_p = median([s for s, _, _ in startup["peer"]])
+        rows.append(f"| … the peer, {args.peer_name}, to its first window | {fmt(start_p)} ms "
+                    f"({start_p / start_z:.2f} × Zephrant) | – | {start_p / start_f:.2f} | "
+                    f"≥ 2 × Zephrant | {'yes' if start_p >= 2 * start_z else 'no'} |")
     hwm_z, hwm_f = median([h for _, h, _ in z]) / 1024, median([h for _, h, _ in f]) / 1024
-    row("Peak RSS after start-up", hwm_z, hwm_f, "MiB", "≤ 1.10 × floor", hwm_z <= 1.10 * hwm_f)
-    for which, name in diagnostics:
-        rows.append(f"| {name} | – | {fmt(median([h for _, h, _ in startup[which]]) / 1024)} "
-                    f"MiB | – | (diagnostic) | – |")
+    row("Peak RSS after start-up (the floor: one line of text)", hwm_z, hwm_f, "MiB",
+        "≤ 1.05 × floor", hwm_z <= 1.05 * hwm_f)
+    lower_bound(hwm_z, "MiB", median([h for _, h, _ in startup["floor"]]) / 1024)
+    if startup.get("peer"):
+        hwm_p = median([h for _, h, _ in startup["peer"]]) / 1024
+        rows.append(f"| … the peer, {args.peer_name} | {fmt(hwm_p)} MiB | – | "
+                    f"{hwm_p / hwm_f:.2f} | (diagnostic) | – |")
     if idle:
         iz, i_f = idle["zephrant"], idle["floor"]
         cpu_z, cpu_f = median([c for c, _, _ in iz]), median([c for c, _, _ in i_f])
@@ -482,6 +498,7 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=15)
     parser.add_argument("--time-ups", type=int, default=100)
     parser.add_argument("--windows-exe")
+    parser.add_argument("--peer", help="a tray timer from the distribution to time beside it")
     parser.add_argument("--markdown", help="also write the table and raw figures here")
     args = parser.parse_args()
     args.zephrant = os.path.abspath(args.zephrant)
@@ -490,6 +507,7 @@ def main():
     if not (args.floor and args.tools):
         parser.error("--floor and --tools are required unless --wayland is given")
     args.floor, args.tools = os.path.abspath(args.floor), os.path.abspath(args.tools)
+    args.peer_name = os.path.basename(args.peer) if args.peer else None
 
     root = tempfile.mkdtemp(prefix="zephrant-bench-")
     began = datetime.datetime.now().astimezone()

@@ -2,7 +2,9 @@
 # Builds what the benchmarks measure and runs them: the product from the bench
 # preset (Release) in build-bench/product, the floor and the measuring tools
 # in build-bench/tools, and, when MinGW-w64 is there, the Windows edition in
-# build-bench/win for the size of zephrant.exe. Arguments go to bench.py
+# build-bench/win for the size of zephrant.exe. The peer timed beside them,
+# alarm-clock-applet (GTK 3), is installed here when missing, for the
+# benchmarks only. Arguments go to bench.py
 # (e.g. --runs 20); the table is printed and kept in build-bench/results.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,5 +24,13 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     windows=(--windows-exe "$(find build-bench/win -name zephrant.exe -print -quit)")
 fi
 
+peer=alarm-clock-applet
+if ! command -v "$peer" >/dev/null; then
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 --no-install-recommends "$peer" >/dev/null
+fi
+
 python3 bench/bench.py --zephrant build-bench/product/zephrant --floor build-bench/tools/floor \
-    --tools build-bench/tools "${windows[@]}" --markdown build-bench/results.md "$@"
+    --tools build-bench/tools \
+    --peer "$(command -v "$peer")" "${windows[@]}" --markdown build-bench/results.md "$@"

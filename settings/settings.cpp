@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "engine/countdown.h"
@@ -159,6 +160,11 @@ std::string SettingsFilePath() {
 
 void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& path,
                   const std::string& defaultTarget) {
+    LoadSettings(view, ticker, path, TDefaultTarget([&defaultTarget] { return defaultTarget; }));
+}
+
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& path,
+                  const TDefaultTarget& defaultTarget) {
     const TQuarnIniFile ini(path);
     if (ini.ReadBool(kWindowState, "Maximized", false)) {
         view.SetMaximized();
@@ -167,13 +173,23 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
         LoadPlacement(view, ini);
     }
     view.SetInterval(ini.ReadInteger(kUser, "spnTime", kIntervalDefault));
-    view.SetTarget(ini.ReadString(kUser, "edtPath", defaultTarget));
+    // A value read from the file never holds a line break, so this fallback
+    // tells a missing target from an empty one; only then is the default
+    // looked for.
+    constexpr std::string_view kNoTarget = "\n";
+    const std::string target = ini.ReadString(kUser, "edtPath", kNoTarget);
+    view.SetTarget(target == kNoTarget ? defaultTarget() : target);
     view.SetRunOnce(ini.ReadBool(kUser, "RunOnce", false));
     view.SetMakeNoise(ini.ReadBool(kUser, "MakeNoise", true));
     ticker.SetEnabled(ini.ReadBool(kTimer, "Enabled", true));
 }
 
 void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& defaultTarget) {
+    LoadSettings(view, ticker, TDefaultTarget([&defaultTarget] { return defaultTarget; }));
+}
+
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker,
+                  const TDefaultTarget& defaultTarget) {
     // Relative targets such as a bare program name resolve against the
     // program's folder; if it cannot be entered, the current one serves.
     SetCurrentFolder(ProgramFolder());

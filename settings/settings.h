@@ -4,6 +4,7 @@
 // the target, the two options and whether the ticker runs.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
                   const std::string& defaultTarget);
 // Makes the program's folder current, then loads SettingsFilePath().
 void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& defaultTarget);
+// The same with a default target that is looked for only when the file has
+// none (finding it may search the disk).
+using TDefaultTarget = std::function<std::string()>;
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string& path,
+                  const TDefaultTarget& defaultTarget);
+void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const TDefaultTarget& defaultTarget);
 
 // Writes every key; raises ProfileWriteError at the first refused write.
 // First removes what earlier saves of the file left behind when cut short.

@@ -1,35 +1,36 @@
 #include "ui/app_icons.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 #include <QString>
+#include <cstring>
 
 namespace zephrant {
 namespace {
 
-// Every size of the named icon under :/icons/SIZExSIZE/apps/. Read as PNG
-// with the built-in reader only: given a file name, or left to guess, Qt
-// would look for (and load) icon engine and image format plugins, the SVG
-// ones among them.
+// Every size of the named icon under :/icons/SIZExSIZE/apps/, stored as bare
+// ARGB32 pixels (see icons/icon_render.cpp): no image reader, so no PNG
+// decoding and no image format or icon engine plugin at start-up.
 QIcon FromResources(const QString& name) {
     QIcon icon;
     const QDir folder(QStringLiteral(":/icons"));
     for (const QString& size : folder.entryList(QDir::Dirs)) {
-        // Not every icon comes in every size; a reader of a missing file
-        // complains on standard error.
-        const QString file = folder.filePath(size + QStringLiteral("/apps/") + name);
-        if (!QFile::exists(file)) {
+        // Not every icon comes in every size.
+        const QResource pixels(folder.filePath(size + QStringLiteral("/apps/") + name));
+        const int side = size.section(QLatin1Char('x'), 0, 0).toInt();
+        const qint64 length = static_cast<qint64>(side) * side * 4;
+        if (!pixels.isValid() || pixels.compressionAlgorithm() != QResource::NoCompression ||
+            side <= 0 || pixels.size() != length) {
             continue;
         }
-        QImageReader reader(file, "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
+        QImage image(side, side, QImage::Format_ARGB32);
+        if (image.isNull() || image.bytesPerLine() != side * 4) {
+            continue;
         }
+        std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(length));
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
@@ -37,11 +38,11 @@ QIcon FromResources(const QString& name) {
 }  // namespace
 
 QIcon ProgramIcon() {
-    return FromResources(QStringLiteral("zephrant.png"));
+    return FromResources(QStringLiteral("zephrant.argb"));
 }
 
 QIcon BrowseIcon() {
-    return FromResources(QStringLiteral("browse.png"));
+    return FromResources(QStringLiteral("browse.argb"));
 }
 
 }  // namespace zephrant

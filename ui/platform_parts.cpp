@@ -20,7 +20,9 @@ TMainFormParts PlatformParts() {
     parts.services = std::make_unique<PlatformServices>();
     parts.desktop = std::make_unique<TQtDesktop>();
     parts.tray = std::make_unique<TQtTrayBackend>();
-    parts.defaultTarget = DefaultCalculator(qEnvironmentVariable("PATH").toStdString());
+    parts.defaultTarget = [] {
+        return DefaultCalculator(qEnvironmentVariable("PATH").toStdString());
+    };
     parts.homePage = ZEPHRANT_HOME_PAGE;
     parts.doubleClickMs = QApplication::doubleClickInterval();
     parts.askFrame = [](QWidget& window) {

@@ -42,8 +42,8 @@ struct TMainFormParts {
     std::unique_ptr<ITrayBackend> tray;
     // Empty: the program's own settings file, its folder made current.
     std::string settingsPath;
-    // The target of a first start.
-    std::string defaultTarget;
+    // The target of a first start, looked for only when the settings have none.
+    TDefaultTarget defaultTarget;
     // Opened by About and Home.
     std::string homePage;
     int doubleClickMs = 400;
@@ -168,7 +168,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     std::unique_ptr<ICountdownServices> services_;
     std::unique_ptr<IDesktop> desktop_;
     std::string settingsPath_;
-    std::string defaultTarget_;
+    TDefaultTarget defaultTarget_;
     std::string homePage_;
     std::function<TMainFormParts::FrameAnswer(QWidget&)> askFrame_;
     TMainFormParts::FrameAnswer frameAnswer_;

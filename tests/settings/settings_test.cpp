@@ -100,6 +100,34 @@ TEST_F(SettingsTest, TargetAndOptionsAsRead) {
     EXPECT_FALSE(view.makeNoise);
 }
 
+// The default target may search the disk, so it is asked for only when the
+// file has no target; an empty one is a target too.
+TEST_F(SettingsTest, DefaultTargetLookedForOnlyWhenTheFileHasNone) {
+    struct Case {
+        const char* file;
+        const char* target;
+        int lookups;
+    };
+    const Case cases[] = {
+        {"[User]\nedtPath=/bin/true\n", "/bin/true", 0},
+        {"[User]\nedtPath=\n", "", 0},
+        {"[User]\nspnTime=5\n", kDefaultTarget, 1},
+        {"", kDefaultTarget, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(path_, c.file);
+        FakeSettingsView view;
+        int lookups = 0;
+        LoadSettings(view, ticker_, path_, [&lookups] {
+            ++lookups;
+            return std::string(kDefaultTarget);
+        });
+        EXPECT_EQ(view.target, c.target);
+        EXPECT_EQ(lookups, c.lookups);
+    }
+}
+
 TEST_F(SettingsTest, EnabledZeroStartsStopped) {
     FakeSettingsView view;
     LoadFile("[Timer]\nEnabled=0\n", view);

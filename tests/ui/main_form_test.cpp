@@ -78,7 +78,7 @@ class MainFormTest : public ::testing::Test {
         parts.desktop = std::move(desktopPart);
         parts.tray = std::move(trayPart);
         parts.settingsPath = settingsPath.empty() ? SettingsPath() : settingsPath;
-        parts.defaultTarget = "some-calculator";
+        parts.defaultTarget = [] { return std::string("some-calculator"); };
         parts.homePage = kHome;
         parts.doubleClickMs = 50;
         parts.askFrame = [frame](QWidget&) { return [frame] { return frame; }; };
