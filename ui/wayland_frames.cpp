@@ -1,10 +1,10 @@
 #include "ui/wayland_frames.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#include "support/posix/shared_library.h"
 
 namespace zephrant {
 
@@ -41,35 +41,26 @@ void OnGlobal(void* data, Proxy*, std::uint32_t, const char* interface, std::uin
 
 void OnGlobalRemove(void*, Proxy*, std::uint32_t) {}
 
-struct CloseLibrary {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
-template <typename Function>
-Function* Find(void* library, const char* name) {
-    return reinterpret_cast<Function*>(dlsym(library, name));
-}
-
 }  // namespace
 
 bool CompositorDrawsFrames() {
-    const std::unique_ptr<void, CloseLibrary> library(
-        dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL));
-    if (!library) {
-        return false;
-    }
-    void* lib = library.get();
-    auto* connect = Find<ConnectFn>(lib, "wl_display_connect");
-    auto* marshal = Find<MarshalFlagsFn>(lib, "wl_proxy_marshal_flags");
-    auto* version = Find<VersionFn>(lib, "wl_proxy_get_version");
-    auto* addListener = Find<AddListenerFn>(lib, "wl_proxy_add_listener");
-    auto* roundtrip = Find<RoundtripFn>(lib, "wl_display_roundtrip");
-    auto* destroy = Find<ProxyFn>(lib, "wl_proxy_destroy");
-    auto* disconnect = Find<ProxyFn>(lib, "wl_display_disconnect");
-    const auto* registryInterface =
-        static_cast<const Interface*>(dlsym(lib, "wl_registry_interface"));
-    if (!connect || !marshal || !version || !addListener || !roundtrip || !destroy || !disconnect ||
-        !registryInterface) {
+    const SharedLibrary library("libwayland-client.so.0");
+    ConnectFn* connect = nullptr;
+    MarshalFlagsFn* marshal = nullptr;
+    VersionFn* version = nullptr;
+    AddListenerFn* addListener = nullptr;
+    RoundtripFn* roundtrip = nullptr;
+    ProxyFn* destroy = nullptr;
+    ProxyFn* disconnect = nullptr;
+    const Interface* registryInterface = nullptr;
+    if (!library.Resolve("wl_display_connect", connect) ||
+        !library.Resolve("wl_proxy_marshal_flags", marshal) ||
+        !library.Resolve("wl_proxy_get_version", version) ||
+        !library.Resolve("wl_proxy_add_listener", addListener) ||
+        !library.Resolve("wl_display_roundtrip", roundtrip) ||
+        !library.Resolve("wl_proxy_destroy", destroy) ||
+        !library.Resolve("wl_display_disconnect", disconnect) ||
+        !library.ResolveData("wl_registry_interface", registryInterface)) {
         return false;
     }
     const std::unique_ptr<Proxy, ProxyFn*> display(connect(nullptr), disconnect);

@@ -30,6 +30,14 @@ class SharedLibrary {
         return function != nullptr;
     }
 
+    // Points object at the library's exported data of that name (such as a
+    // table the library's own functions take); false, and null, as above.
+    template <typename Object>
+    bool ResolveData(const char* name, const Object*& object) const {
+        object = static_cast<const Object*>(Address(name));
+        return object != nullptr;
+    }
+
   private:
     void* Address(const char* name) const;
 
