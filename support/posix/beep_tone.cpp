@@ -24,30 +24,20 @@ constexpr std::int64_t kFadeSamples = kSampleRate * 5 / 1000;
 constexpr std::size_t kChunkSamples = 2048;
 
 // The functions of libpulse-simple that a tone needs.
-class PulseSimple {
-  public:
-    // Loaded on the first call and kept; null when the library or one of its
-    // functions is missing.
-    static const PulseSimple* Get() {
-        static const PulseSimple library;
-        return library.complete_ ? &library : nullptr;
-    }
+struct PulseSimple {
+    static constexpr const char* kFileName = "libpulse-simple.so.0";
 
     decltype(&pa_simple_new) newStream = nullptr;
     decltype(&pa_simple_write) write = nullptr;
     decltype(&pa_simple_drain) drain = nullptr;
     decltype(&pa_simple_free) freeStream = nullptr;
 
-  private:
-    PulseSimple() : library_("libpulse-simple.so.0") {
-        complete_ = library_.Resolve("pa_simple_new", newStream) &&
-                    library_.Resolve("pa_simple_write", write) &&
-                    library_.Resolve("pa_simple_drain", drain) &&
-                    library_.Resolve("pa_simple_free", freeStream);
+    bool Resolve(const SharedLibrary& library) {
+        return library.Resolve("pa_simple_new", newStream) &&
+               library.Resolve("pa_simple_write", write) &&
+               library.Resolve("pa_simple_drain", drain) &&
+               library.Resolve("pa_simple_free", freeStream);
     }
-
-    SharedLibrary library_;
-    bool complete_ = false;
 };
 
 class PlaybackStream {
@@ -91,7 +81,7 @@ void BeepTone(int frequency, int durationMs) {
     if (durationMs == 0) {
         return;
     }
-    const PulseSimple* pulse = PulseSimple::Get();
+    const PulseSimple* pulse = LoadOnFirstUse<PulseSimple>();
     if (pulse == nullptr) {
         return;  // no sound library: as without a server, nothing to hear
     }

@@ -43,14 +43,10 @@ class UniqueFd {
 };
 
 // The functions of GIO (and the GLib it brings) that opening a target needs.
-class Gio {
-  public:
-    // Loaded on the first call and kept; null when the library or one of its
-    // functions is missing.
-    static const Gio* Get() {
-        static const Gio library;
-        return library.complete_ ? &library : nullptr;
-    }
+// The GObject and GLib functions come through GIO's handle, which sees the
+// libraries it depends on.
+struct Gio {
+    static constexpr const char* kFileName = "libgio-2.0.so.0";
 
     decltype(&g_file_new_for_path) fileNewForPath = nullptr;
     decltype(&g_file_get_uri) fileGetUri = nullptr;
@@ -60,21 +56,14 @@ class Gio {
     decltype(&g_free) freeMemory = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
 
-  private:
-    // The GObject and GLib functions come through GIO's handle, which sees
-    // the libraries it depends on.
-    Gio() : library_("libgio-2.0.so.0") {
-        complete_ = library_.Resolve("g_file_new_for_path", fileNewForPath) &&
-                    library_.Resolve("g_file_get_uri", fileGetUri) &&
-                    library_.Resolve("g_uri_peek_scheme", uriPeekScheme) &&
-                    library_.Resolve("g_app_info_launch_default_for_uri", launchDefaultForUri) &&
-                    library_.Resolve("g_object_unref", objectUnref) &&
-                    library_.Resolve("g_free", freeMemory) &&
-                    library_.Resolve("g_error_free", errorFree);
+    bool Resolve(const SharedLibrary& library) {
+        return library.Resolve("g_file_new_for_path", fileNewForPath) &&
+               library.Resolve("g_file_get_uri", fileGetUri) &&
+               library.Resolve("g_uri_peek_scheme", uriPeekScheme) &&
+               library.Resolve("g_app_info_launch_default_for_uri", launchDefaultForUri) &&
+               library.Resolve("g_object_unref", objectUnref) &&
+               library.Resolve("g_free", freeMemory) && library.Resolve("g_error_free", errorFree);
     }
-
-    SharedLibrary library_;
-    bool complete_ = false;
 };
 
 struct GObjectUnref {
@@ -259,7 +248,7 @@ class OutputToNothing {
 // scheme. GIO fails when no application is registered for it; without GIO
 // there is no default application at all.
 bool OpenWithDefaultApplication(const std::string& target) {
-    const Gio* gio = Gio::Get();
+    const Gio* gio = LoadOnFirstUse<Gio>();
     if (gio == nullptr) {
         return false;
     }

@@ -44,4 +44,19 @@ class SharedLibrary {
     void* handle_;
 };
 
+// The functions a service needs from one library, loaded by the first call
+// and kept until the process ends; null when the library or one of the
+// functions is missing. Functions is a struct of function pointers with
+//   static constexpr const char* kFileName;          // the library's soname
+//   bool Resolve(const SharedLibrary& library);      // true when all are found
+template <typename Functions>
+const Functions* LoadOnFirstUse() {
+    static const struct Loaded {
+        SharedLibrary library{Functions::kFileName};
+        Functions functions{};
+        bool complete = functions.Resolve(library);
+    } loaded;
+    return loaded.complete ? &loaded.functions : nullptr;
+}
+
 }  // namespace zephrant

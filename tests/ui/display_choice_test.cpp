@@ -1,4 +1,4 @@
-#include "ui/display_choice.h"
+#include "ui/qt/display_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,12 @@
 #include "engine/my_simple_timer.h"
 #include "support/messages.h"
 #include "support/platform.h"
-#include "ui/app_icons.h"
-#include "ui/browse.h"
-#include "ui/default_target.h"
-#include "ui/desktop.h"
-#include "ui/qt_timer_host.h"
-#include "ui/quit_signals.h"
+#include "ui/qt/app_icons.h"
+#include "ui/qt/browse.h"
+#include "ui/qt/default_target.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/quit_signals.h"
+#include "ui/qt/timer_host.h"
 
 namespace zephrant {
 namespace {

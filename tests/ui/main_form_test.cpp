@@ -1,4 +1,4 @@
-#include "ui/unit_main.h"
+#include "ui/qt/unit_main.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,8 +37,8 @@
 #include "tests/fakes/fake_timer_host.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/ui_fakes.h"
-#include "ui/app_style.h"
-#include "ui/interval_edit.h"
+#include "ui/qt/app_style.h"
+#include "ui/qt/interval_edit.h"
 
 namespace zephrant {
 namespace {

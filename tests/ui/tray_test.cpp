@@ -9,8 +9,8 @@
 
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/ui_fakes.h"
-#include "ui/tray_clicks.h"
-#include "ui/tray_icon.h"
+#include "ui/qt/tray_clicks.h"
+#include "ui/qt/tray_icon.h"
 
 namespace zephrant {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tests/fakes/fake_countdown_services.h"
-#include "ui/desktop.h"
-#include "ui/tray_backend.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/tray_backend.h"
 
 namespace zephrant::testing {
 

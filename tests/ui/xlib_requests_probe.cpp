@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "ui/xlib_requests.h"
+#include "ui/qt/xlib_requests.h"
 
 namespace {
 

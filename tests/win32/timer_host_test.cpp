@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/my_simple_timer.h"
-#include "support/win32/timer_host.h"
+#include "ui/win32/timer_host.h"
 
 namespace zephrant {
 namespace {

@@ -1,10 +1,10 @@
-#include "ui/tray_icon.h"
+#include "ui/qt/tray_icon.h"
 
 #include <QEvent>
 #include <QMenu>
 #include <QWidget>
 
-#include "ui/x11_window.h"
+#include "ui/qt/x11_window.h"
 
 namespace zephrant {
 

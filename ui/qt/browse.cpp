@@ -1,4 +1,4 @@
-#include "ui/browse.h"
+#include "ui/qt/browse.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

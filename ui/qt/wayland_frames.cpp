@@ -1,4 +1,4 @@
-#include "ui/wayland_frames.h"
+#include "ui/qt/wayland_frames.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "ui/tray_backend.h"
+#include "ui/qt/tray_backend.h"
 
 #include <QMenu>
 
-#include "ui/x11_tray_watch.h"
+#include "ui/qt/x11_tray_watch.h"
 
 namespace zephrant {
 

@@ -1,4 +1,4 @@
-#include "ui/tray_clicks.h"
+#include "ui/qt/tray_clicks.h"
 
 namespace zephrant {
 

@@ -1,4 +1,4 @@
-#include "ui/xlib_requests.h"
+#include "ui/qt/xlib_requests.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/display_choice.h"
+#include "ui/qt/display_choice.h"
 
 #include <QByteArray>
 #include <QString>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ui/wayland_frames.h"
+#include "ui/qt/wayland_frames.h"
 
 namespace zephrant {
 

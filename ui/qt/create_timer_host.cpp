@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/qt_timer_host.h"
+#include "ui/qt/timer_host.h"
 
 namespace zephrant {
 

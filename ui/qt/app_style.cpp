@@ -1,4 +1,4 @@
-#include "ui/app_style.h"
+#include "ui/qt/app_style.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "engine/countdown.h"
-#include "ui/colours.h"
+#include "ui/qt/colours.h"
 
 namespace zephrant {
 namespace {

@@ -6,11 +6,11 @@
 #include <exception>
 #include <memory>
 
-#include "ui/app_icons.h"
-#include "ui/desktop.h"
-#include "ui/display_choice.h"
-#include "ui/quit_signals.h"
-#include "ui/unit_main.h"
+#include "ui/qt/app_icons.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/display_choice.h"
+#include "ui/qt/quit_signals.h"
+#include "ui/qt/unit_main.h"
 
 namespace zephrant {
 namespace {

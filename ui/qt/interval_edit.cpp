@@ -1,4 +1,4 @@
-#include "ui/interval_edit.h"
+#include "ui/qt/interval_edit.h"
 
 #include <QApplication>
 #include <QFocusEvent>

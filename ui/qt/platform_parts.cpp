@@ -1,11 +1,11 @@
 #include <QApplication>
 #include <memory>
 
-#include "ui/default_target.h"
-#include "ui/desktop.h"
-#include "ui/tray_backend.h"
-#include "ui/unit_main.h"
-#include "ui/x11_window.h"
+#include "ui/qt/default_target.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/tray_backend.h"
+#include "ui/qt/unit_main.h"
+#include "ui/qt/x11_window.h"
 
 namespace zephrant {
 

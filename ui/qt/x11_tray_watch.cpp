@@ -1,4 +1,4 @@
-#include "ui/x11_tray_watch.h"
+#include "ui/qt/x11_tray_watch.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/x11_window.h"
-#include "ui/xcb_reply.h"
+#include "ui/qt/x11_window.h"
+#include "ui/qt/xcb_reply.h"
 
 namespace zephrant {
 namespace {

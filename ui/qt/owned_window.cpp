@@ -1,11 +1,11 @@
-#include "ui/owned_window.h"
+#include "ui/qt/owned_window.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
 
-#include "ui/x11_window.h"
+#include "ui/qt/x11_window.h"
 
 namespace zephrant {
 namespace {

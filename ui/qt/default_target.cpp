@@ -1,4 +1,4 @@
-#include "ui/default_target.h"
+#include "ui/qt/default_target.h"
 
 #include <unistd.h>
 

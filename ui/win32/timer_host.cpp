@@ -1,4 +1,4 @@
-#include "support/win32/timer_host.h"
+#include "ui/win32/timer_host.h"
 
 #include <windows.h>
 

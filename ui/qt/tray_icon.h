@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "ui/tray_backend.h"
-#include "ui/tray_clicks.h"
+#include "ui/qt/tray_backend.h"
+#include "ui/qt/tray_clicks.h"
 
 class QMenu;
 class QWidget;

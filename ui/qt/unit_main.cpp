@@ -1,4 +1,4 @@
-#include "ui/unit_main.h"
+#include "ui/qt/unit_main.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,13 +24,13 @@
 
 #include "support/messages.h"
 #include "support/platform.h"
-#include "ui/app_icons.h"
-#include "ui/app_style.h"
-#include "ui/browse.h"
-#include "ui/colours.h"
-#include "ui/interval_edit.h"
-#include "ui/owned_window.h"
-#include "ui/xlib_requests.h"
+#include "ui/qt/app_icons.h"
+#include "ui/qt/app_style.h"
+#include "ui/qt/browse.h"
+#include "ui/qt/colours.h"
+#include "ui/qt/interval_edit.h"
+#include "ui/qt/owned_window.h"
+#include "ui/qt/xlib_requests.h"
 
 namespace zephrant {
 namespace {

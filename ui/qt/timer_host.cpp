@@ -1,4 +1,4 @@
-#include "ui/qt_timer_host.h"
+#include "ui/qt/timer_host.h"
 
 #include <QTimerEvent>
 #include <algorithm>

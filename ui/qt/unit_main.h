@@ -17,9 +17,9 @@
 
 #include "engine/countdown.h"
 #include "settings/settings.h"
-#include "ui/desktop.h"
-#include "ui/tray_backend.h"
-#include "ui/tray_icon.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/tray_backend.h"
+#include "ui/qt/tray_icon.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "ui/x11_window.h"
+#include "ui/qt/x11_window.h"
 
 #include <xcb/xcb.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "ui/xcb_reply.h"
+#include "ui/qt/xcb_reply.h"
 
 namespace zephrant {
 
