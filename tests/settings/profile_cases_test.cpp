@@ -26,39 +26,59 @@ void PrintTo(const ProfileCase& c, std::ostream* out) {
 
 namespace {
 
+// A write as one call, or as the only write of a draft: the draft composes
+// the file by the same rules, so both must leave the same bytes.
+void Write(bool throughDraft, const std::string& path, const ProfileCase& c) {
+    if (!throughDraft) {
+        ProfileWriteString(path, c.section, c.key, c.value);
+        return;
+    }
+    ProfileDraft draft(path);
+    draft.WriteString(c.section, c.key, c.value);
+    if (!draft.Commit()) {
+        throw ProfileWriteError(path);
+    }
+}
+
 class ProfileCaseTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileCaseTest, Holds) {
     const ProfileCase& c = GetParam();
-    TempFolder folder;
-    const std::string path = folder.File("test.ini");
-    if (c.file) {
-        WriteFile(path, *c.file);
-    }
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(throughDraft ? "through a draft" : "ProfileWriteString");
+        if (throughDraft && c.op != Op::Write) {
+            break;
+        }
+        TempFolder folder;
+        const std::string path = folder.File("test.ini");
+        if (c.file) {
+            WriteFile(path, *c.file);
+        }
 
-    switch (c.op) {
-        case Op::Read:
-            EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
-            break;
-        case Op::Keys:
-            EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
-            break;
-        case Op::Write:
-            if (c.refused) {
-                EXPECT_THROW(ProfileWriteString(path, c.section, c.key, c.value),
-                             ProfileWriteError);
-                EXPECT_EQ(ReadIfPresent(path), c.file);
-            } else {
-                ProfileWriteString(path, c.section, c.key, c.value);
-                EXPECT_EQ(ReadIfPresent(path), c.expected);
-            }
-            // The replacement leaves no temporary file behind.
-            EXPECT_EQ(folder.Entries(), c.file || !c.refused ? std::vector<std::string>{"test.ini"}
-                                                             : std::vector<std::string>{});
-            break;
-    }
-    if (c.op != Op::Write) {
-        EXPECT_EQ(ReadIfPresent(path), c.file) << "a read changed the file";
+        switch (c.op) {
+            case Op::Read:
+                EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
+                break;
+            case Op::Keys:
+                EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
+                break;
+            case Op::Write:
+                if (c.refused) {
+                    EXPECT_THROW(Write(throughDraft, path, c), ProfileWriteError);
+                    EXPECT_EQ(ReadIfPresent(path), c.file);
+                } else {
+                    Write(throughDraft, path, c);
+                    EXPECT_EQ(ReadIfPresent(path), c.expected);
+                }
+                // The replacement leaves no temporary file behind.
+                EXPECT_EQ(folder.Entries(), c.file || !c.refused
+                                                ? std::vector<std::string>{"test.ini"}
+                                                : std::vector<std::string>{});
+                break;
+        }
+        if (c.op != Op::Write) {
+            EXPECT_EQ(ReadIfPresent(path), c.file) << "a read changed the file";
+        }
     }
 }
 
