@@ -15,19 +15,28 @@ namespace zephrant::testing {
 namespace {
 
 TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
-    TempFolder folder;
-    const std::string path = folder.File("settings.ini");
-    WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
-    SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(throughDraft ? "through a draft" : "ProfileWriteString");
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
+        SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
 
-    try {
-        ProfileWriteString(path, "A", "K", "2");
-        FAIL() << "the write went through";
-    } catch (const ProfileWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+        try {
+            if (throughDraft) {
+                ProfileDraft draft(path);
+                draft.WriteString("A", "K", "2");
+                draft.Commit();
+            } else {
+                ProfileWriteString(path, "A", "K", "2");
+            }
+            ADD_FAILURE() << "the write went through";
+        } catch (const ProfileWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+        }
+        EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
     }
-    EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
-    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
 }
 
 TEST(WindowsProfile, AMissingFolderRefusesTheWrite) {

@@ -78,6 +78,20 @@ Meaning MeaningOf(const std::string& path) {
     return meaning;
 }
 
+// A write as one call, or as the only write of a draft: both must leave the
+// same file.
+void Write(bool throughDraft, const std::string& path, const ProfileCase& c) {
+    if (!throughDraft) {
+        ProfileWriteString(path, c.section, c.key, c.value);
+        return;
+    }
+    ProfileDraft draft(path);
+    draft.WriteString(c.section, c.key, c.value);
+    if (!draft.Commit()) {
+        throw ProfileWriteError(path);
+    }
+}
+
 class WindowsProfileCaseTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(WindowsProfileCaseTest, Holds) {
@@ -85,47 +99,53 @@ TEST_P(WindowsProfileCaseTest, Holds) {
     if (const auto reason = kNotOnThisPlatform.find(c.name); reason != kNotOnThisPlatform.end()) {
         GTEST_SKIP() << reason->second;
     }
-    testing::TempFolder folder;
-    const std::string path = folder.File("test.ini");
-    if (c.file) {
-        testing::WriteFile(folder / "test.ini", *c.file);
-    }
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(throughDraft ? "through a draft" : "ProfileWriteString");
+        if (throughDraft && c.op != Op::Write) {
+            break;
+        }
+        testing::TempFolder folder;
+        const std::string path = folder.File("test.ini");
+        if (c.file) {
+            testing::WriteFile(folder / "test.ini", *c.file);
+        }
 
-    switch (c.op) {
-        case Op::Read:
-            EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
-            break;
-        case Op::Keys:
-            EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
-            break;
-        case Op::Write:
-            if (c.refused) {
-                EXPECT_THROW(ProfileWriteString(path, c.section, c.key, c.value),
-                             ProfileWriteError);
-                EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
-                EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
-            } else {
-                ProfileWriteString(path, c.section, c.key, c.value);
-                const std::optional<std::string> written =
-                    testing::ReadIfPresent(folder / "test.ini");
-                ASSERT_TRUE(written.has_value());
-                // The replacement leaves no copy behind.
-                EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
-                if (kSameMeaningOnly.contains(c.name)) {
-                    const std::string expectedPath = folder.File("expected.ini");
-                    testing::WriteFile(folder / "expected.ini", c.expected);
-                    EXPECT_EQ(MeaningOf(path), MeaningOf(expectedPath))
-                        << kSameMeaningOnly.find(c.name)->second;
-                    EXPECT_NE(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected))
-                        << "now byte for byte: take the case off the list";
+        switch (c.op) {
+            case Op::Read:
+                EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
+                break;
+            case Op::Keys:
+                EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
+                break;
+            case Op::Write:
+                if (c.refused) {
+                    EXPECT_THROW(Write(throughDraft, path, c), ProfileWriteError);
+                    EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
+                    EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
                 } else {
-                    EXPECT_EQ(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected));
+                    Write(throughDraft, path, c);
+                    const std::optional<std::string> written =
+                        testing::ReadIfPresent(folder / "test.ini");
+                    ASSERT_TRUE(written.has_value());
+                    // The replacement leaves no copy behind.
+                    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+                    if (kSameMeaningOnly.contains(c.name)) {
+                        const std::string expectedPath = folder.File("expected.ini");
+                        testing::WriteFile(folder / "expected.ini", c.expected);
+                        EXPECT_EQ(MeaningOf(path), MeaningOf(expectedPath))
+                            << kSameMeaningOnly.find(c.name)->second;
+                        EXPECT_NE(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected))
+                            << "now byte for byte: take the case off the list";
+                    } else {
+                        EXPECT_EQ(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected));
+                    }
                 }
-            }
-            break;
-    }
-    if (c.op != Op::Write) {
-        EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file) << "a read changed the file";
+                break;
+        }
+        if (c.op != Op::Write) {
+            EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file)
+                << "a read changed the file";
+        }
     }
 }
 
