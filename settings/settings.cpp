@@ -198,7 +198,8 @@ void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
     try {
         WriteKeys(view, ticker, draft);
     } catch (const ProfileWriteError&) {
-        // A refused write still saves the keys before it.
+        // A refused write still saves the keys before it, unless the draft
+        // itself could not be written; then the file stays as it was.
         if (draft.Written() > 0) {
             draft.Replace();
         }

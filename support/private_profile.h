@@ -54,8 +54,9 @@ class ProfileDraft {
 
     // The draft's own file beside the file, marked as in use until Commit().
     const std::string& Path() const;
-    // Raises ProfileWriteError, with the draft unchanged, for what
-    // ProfileWriteString refuses.
+    // Raises ProfileWriteError for what ProfileWriteString refuses. Refused
+    // names leave the draft as it was; a write the system fails may have
+    // damaged it, and Commit() then refuses.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     // Once only; false when the draft could not take the file's place, which
     // is then as it was.

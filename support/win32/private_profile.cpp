@@ -130,16 +130,22 @@ bool CopyInto(const SideFile& copy, const std::wstring& file) {
                            CopyFileW(file.c_str(), copy.Path().c_str(), FALSE));
 }
 
-// Writes key=value into section of the copy by the shared rules; raises
-// ProfileWriteError for path when the names are refused or the system fails.
-void WriteInto(const SideFile& copy, const std::string& path, std::string_view section,
-               std::string_view key, std::string_view value) {
-    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
-    if (!names ||
-        !WritePrivateProfileStringW(Widen(names->section).c_str(), Widen(names->key).c_str(),
-                                    Widen(WithoutLineBreaks(value)).c_str(), copy.Path().c_str())) {
+// The names of a write, or ProfileWriteError for path.
+ProfileWriteNames NamesOfWrite(const std::string& path, std::string_view section,
+                               std::string_view key) {
+    std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
+    if (!names) {
         throw ProfileWriteError(path);
     }
+    return std::move(*names);
+}
+
+// Writes key=value into the copy in place. False when the system fails, which
+// may have left the copy cut short: the routines rewrite the whole file.
+bool WriteInto(const SideFile& copy, const ProfileWriteNames& names, std::string_view value) {
+    return WritePrivateProfileStringW(Widen(names.section).c_str(), Widen(names.key).c_str(),
+                                      Widen(WithoutLineBreaks(value)).c_str(),
+                                      copy.Path().c_str()) != FALSE;
 }
 
 // Lets go of the system's cached copy of the file before it moves.
@@ -215,15 +221,15 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
+    const ProfileWriteNames names = NamesOfWrite(path, section, key);
     const std::wstring file = FullPath(path);
-    if (file.empty() || !WritableProfileNames(section, key) || !MayReplace(file)) {
+    if (file.empty() || !MayReplace(file)) {
         throw ProfileWriteError(path);
     }
     SideFile copy(file);
-    if (!CopyInto(copy, file)) {
+    if (!CopyInto(copy, file) || !WriteInto(copy, names, value)) {
         throw ProfileWriteError(path);
     }
-    WriteInto(copy, path, section, key, value);
     ReleaseCache(copy);
     if (!copy.Replace(file)) {
         throw ProfileWriteError(path);
@@ -240,6 +246,7 @@ struct ProfileDraft::State {
     std::wstring target;
     SideFile draft;
     std::string draftPath;
+    bool spoiled = false;  // a write failed and may have cut the copy short
     bool committed = false;
 };
 
@@ -275,11 +282,15 @@ const std::string& ProfileDraft::Path() const {
 
 void ProfileDraft::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
-    WriteInto(state_->draft, state_->path, section, key, value);
+    const ProfileWriteNames names = NamesOfWrite(state_->path, section, key);
+    if (!WriteInto(state_->draft, names, value)) {
+        state_->spoiled = true;
+        throw ProfileWriteError(state_->path);
+    }
 }
 
 bool ProfileDraft::Commit() {
-    if (std::exchange(state_->committed, true)) {
+    if (std::exchange(state_->committed, true) || state_->spoiled) {
         return false;
     }
     ReleaseCache(state_->draft);

@@ -39,6 +39,28 @@ TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     }
 }
 
+// The system rewrites the whole copy for every write, so a write it fails
+// may have cut the draft short: such a draft never takes the file's place.
+TEST(WindowsProfile, ADraftTheSystemFailedToWriteIsNotCommitted) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
+    {
+        ProfileDraft draft(path);
+        draft.WriteString("A", "K", "2");
+        // Another program holding the copy open without sharing it, as a
+        // virus scanner may, makes the system's next write fail.
+        const HANDLE held = CreateFileW(win32::Widen(draft.Path()).c_str(), GENERIC_READ, 0,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_THROW(draft.WriteString("A", "L", "3"), ProfileWriteError);
+        CloseHandle(held);
+        EXPECT_FALSE(draft.Commit());
+    }
+    EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+}
+
 TEST(WindowsProfile, AMissingFolderRefusesTheWrite) {
     TempFolder folder;
     const std::string path = folder.File("missing\\settings.ini");
