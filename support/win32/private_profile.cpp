@@ -103,8 +103,8 @@ class SideFile {
 
     // Moves this file over target; afterwards there is nothing to remove.
     bool Replace(const std::wstring& target) {
-        if (!MoveFileExW(path_.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!Flush() || !MoveFileExW(path_.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return false;
         }
         path_.clear();
@@ -112,6 +112,19 @@ class SideFile {
     }
 
   private:
+    // The bytes go to the disk before the new name does; else a power cut
+    // could leave the file under its name with its bytes missing.
+    bool Flush() const {
+        const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const BOOL flushed = FlushFileBuffers(file);
+        CloseHandle(file);
+        return flushed != FALSE;
+    }
+
     std::wstring path_;
 };
 
