@@ -11,6 +11,7 @@ namespace {
 
 using profile_cases::Op;
 using profile_cases::ProfileCase;
+using profile_cases::WriteCase;
 using testing::ReadIfPresent;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -25,20 +26,6 @@ void PrintTo(const ProfileCase& c, std::ostream* out) {
 }  // namespace profile_cases
 
 namespace {
-
-// A write as one call, or as the only write of a draft: the draft composes
-// the file by the same rules, so both must leave the same bytes.
-void Write(bool throughDraft, const std::string& path, const ProfileCase& c) {
-    if (!throughDraft) {
-        ProfileWriteString(path, c.section, c.key, c.value);
-        return;
-    }
-    ProfileDraft draft(path);
-    draft.WriteString(c.section, c.key, c.value);
-    if (!draft.Commit()) {
-        throw ProfileWriteError(path);
-    }
-}
 
 class ProfileCaseTest : public ::testing::TestWithParam<ProfileCase> {};
 
@@ -64,10 +51,10 @@ TEST_P(ProfileCaseTest, Holds) {
                 break;
             case Op::Write:
                 if (c.refused) {
-                    EXPECT_THROW(Write(throughDraft, path, c), ProfileWriteError);
+                    EXPECT_THROW(WriteCase(path, c, throughDraft), ProfileWriteError);
                     EXPECT_EQ(ReadIfPresent(path), c.file);
                 } else {
-                    Write(throughDraft, path, c);
+                    WriteCase(path, c, throughDraft);
                     EXPECT_EQ(ReadIfPresent(path), c.expected);
                 }
                 // The replacement leaves no temporary file behind.

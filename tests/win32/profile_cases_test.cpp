@@ -31,6 +31,7 @@ namespace {
 using profile_cases::NormaliseLineEnds;
 using profile_cases::Op;
 using profile_cases::ProfileCase;
+using profile_cases::WriteCase;
 
 // Wine's routines rewrite the whole file from what they parsed: blank lines
 // and indentation go, blanks around "=" and before a value go, a last line
@@ -78,20 +79,6 @@ Meaning MeaningOf(const std::string& path) {
     return meaning;
 }
 
-// A write as one call, or as the only write of a draft: both must leave the
-// same file.
-void Write(bool throughDraft, const std::string& path, const ProfileCase& c) {
-    if (!throughDraft) {
-        ProfileWriteString(path, c.section, c.key, c.value);
-        return;
-    }
-    ProfileDraft draft(path);
-    draft.WriteString(c.section, c.key, c.value);
-    if (!draft.Commit()) {
-        throw ProfileWriteError(path);
-    }
-}
-
 class WindowsProfileCaseTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(WindowsProfileCaseTest, Holds) {
@@ -119,11 +106,11 @@ TEST_P(WindowsProfileCaseTest, Holds) {
                 break;
             case Op::Write:
                 if (c.refused) {
-                    EXPECT_THROW(Write(throughDraft, path, c), ProfileWriteError);
+                    EXPECT_THROW(WriteCase(path, c, throughDraft), ProfileWriteError);
                     EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
                     EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
                 } else {
-                    Write(throughDraft, path, c);
+                    WriteCase(path, c, throughDraft);
                     const std::optional<std::string> written =
                         testing::ReadIfPresent(folder / "test.ini");
                     ASSERT_TRUE(written.has_value());
