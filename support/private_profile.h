@@ -52,7 +52,8 @@ class ProfileDraft {
     ProfileDraft(const ProfileDraft&) = delete;
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
-    // The draft's own file beside the file, marked as in use until Commit().
+    // The draft's own file beside the file, which RemoveProfileLeftovers
+    // leaves alone while the draft lives.
     const std::string& Path() const;
     // Raises ProfileWriteError for what ProfileWriteString refuses. Refused
     // names leave the draft as it was; a write the system fails may have
