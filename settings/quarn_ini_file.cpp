@@ -17,6 +17,14 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string IniIntegerText(std::int32_t value) {
+    return std::to_string(value);
+}
+
+std::string IniBoolText(bool value) {
+    return value ? "1" : "0";
+}
+
 std::string TQuarnIniFile::ReadString(std::string_view section, std::string_view key,
                                       std::string_view fallback) const {
     return ProfileReadString(path_, section, key, fallback);
@@ -49,11 +57,11 @@ void TQuarnIniFile::WriteString(std::string_view section, std::string_view key,
 
 void TQuarnIniFile::WriteInteger(std::string_view section, std::string_view key,
                                  std::int32_t value) {
-    WriteString(section, key, std::to_string(value));
+    WriteString(section, key, IniIntegerText(value));
 }
 
 void TQuarnIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-    WriteString(section, key, value ? "1" : "0");
+    WriteString(section, key, IniBoolText(value));
 }
 
 }  // namespace zephrant

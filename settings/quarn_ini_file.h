@@ -9,8 +9,12 @@
 
 namespace zephrant {
 
+// How the file holds integers (plain decimal) and booleans ("1" and "0").
+std::string IniIntegerText(std::int32_t value);
+std::string IniBoolText(bool value);
+
 class TQuarnIniFile {
-public:
+  public:
     explicit TQuarnIniFile(std::string path) : path_(std::move(path)) {}
 
     const std::string& FileName() const { return path_; }
@@ -31,7 +35,7 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
-private:
+  private:
     std::string path_;
 };
 

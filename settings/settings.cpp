@@ -96,39 +96,32 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     }
 }
 
-// Each key write replaces the file it writes on its own, so a save cut short
-// between two keys would leave old and new keys mixed. The keys therefore go
-// to a private copy beside the file, which then takes the file's place in one
-// step; two programs saving at once each have their own.
+// The keys go into a private draft of the file, which takes the file's place
+// in one step once they are all in: a save cut short leaves the old file
+// whole, never old and new keys mixed, and two programs saving at once each
+// have their own draft. The values take the file's form as TQuarnIniFile
+// writes them.
 class SaveDraft {
   public:
-    explicit SaveDraft(const std::string& path) : draft_(path), ini_(draft_.Path()) {}
+    explicit SaveDraft(const std::string& path) : draft_(path) {}
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value) {
-        ini_.WriteString(section, key, value);
-        Wrote();
+        draft_.WriteString(section, key, value);
+        ++written_;
     }
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
-        ini_.WriteInteger(section, key, value);
-        Wrote();
+        WriteString(section, key, IniIntegerText(value));
     }
     void WriteBool(std::string_view section, std::string_view key, bool value) {
-        ini_.WriteBool(section, key, value);
-        Wrote();
+        WriteString(section, key, IniBoolText(value));
     }
-    // Keys written so far; each write that went through is on disk.
+    // Keys in the draft so far.
     int Written() const { return written_; }
 
     bool Replace() { return draft_.Commit(); }
 
   private:
-    void Wrote() {
-        draft_.Hold();
-        ++written_;
-    }
-
     ProfileDraft draft_;
-    TQuarnIniFile ini_;
     int written_ = 0;
 };
 
@@ -205,7 +198,8 @@ void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
     try {
         WriteKeys(view, ticker, draft);
     } catch (const ProfileWriteError&) {
-        // A refused write still saves the keys before it.
+        // A refused write still saves the keys before it, unless the draft
+        // itself could not be written; then the file stays as it was.
         if (draft.Written() > 0) {
             draft.Replace();
         }

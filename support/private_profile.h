@@ -38,23 +38,29 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value);
 
-// A private copy of the file at path for a series of writes that must land
-// together: the writes go to Path(), then Commit() puts the copy in the file's
-// place in one step. A copy that is not committed is removed. A symbolic link
-// at path stays; the file it points to is replaced.
+// A private draft of the file at path for a series of writes that must land
+// together: WriteString edits the draft by the rules of ProfileWriteString,
+// then Commit() puts the whole draft in the file's place in one step. A draft
+// that is not committed leaves the file as it was. A symbolic link at path
+// stays; the file it points to is replaced.
 class ProfileDraft {
   public:
-    // Raises ProfileWriteError when no copy can be made.
+    // Raises ProfileWriteError when the file may not be replaced or no draft
+    // can be made beside it.
     explicit ProfileDraft(const std::string& path);
     ~ProfileDraft();
     ProfileDraft(const ProfileDraft&) = delete;
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
+    // The draft's own file beside the file, which RemoveProfileLeftovers
+    // leaves alone while the draft lives.
     const std::string& Path() const;
-    // Every write puts a new file at Path(); call this after each one, so that
-    // the new file is marked as in use like the first.
-    void Hold();
-    // False when the copy could not take the file's place.
+    // Raises ProfileWriteError for what ProfileWriteString refuses. Refused
+    // names leave the draft as it was; a write the system fails may have
+    // damaged it, and Commit() then refuses.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Once only; false when the draft could not take the file's place, which
+    // is then as it was.
     bool Commit();
 
   private:

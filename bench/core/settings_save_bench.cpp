@@ -1,5 +1,5 @@
-// SaveSettings of all ten keys into a real file: each key an atomic replace,
-// then the one rename that puts the whole save in place.
+// SaveSettings of all ten keys into a real file: the keys go into a draft,
+// which replaces the file once (one write, two fsyncs, one rename).
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <string>

@@ -25,6 +25,8 @@
 // the writer may not write itself is not replaced. Missing folders are not
 // created. The writer holds a lock on its temporary file until
 // the rename, which tells a live write from the leftover of a killed one.
+// A draft makes its writes in memory by the same rules and replaces the file
+// once, when it is committed.
 
 #include "support/private_profile.h"
 
@@ -41,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 
 #include "support/profile_names.h"
 
@@ -366,13 +369,7 @@ void SyncFolder(const std::string& folder) {
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::string& target) {
-        std::string base = BaseName(target);
-        // A write to one of our own temporary files (a draft) names its
-        // temporary file after the same file, so that every leftover of a
-        // save follows one pattern.
-        if (const std::string_view owner = TemporaryOwner(base); !owner.empty()) {
-            base = std::string(owner);
-        }
+        const std::string base = BaseName(target);
         if (base.empty()) {
             return;
         }
@@ -431,10 +428,10 @@ class TemporaryFile {
     bool kept_ = false;
 };
 
-// Replaces target with data in one step; false on any failure, with target
-// untouched and no temporary file left behind.
-bool ReplaceFile(const std::string& target, std::string_view data) {
-    TemporaryFile temporary(target);
+// Replaces target with data through temporary, made for target, in one step;
+// false on any failure, with target untouched and the temporary file left to
+// its destructor.
+bool ReplaceWith(TemporaryFile& temporary, const std::string& target, std::string_view data) {
     if (!temporary.Created()) {
         return false;
     }
@@ -550,6 +547,42 @@ std::string WithValue(const std::string& data, std::string_view section, std::st
     return data.substr(0, insertAt) + inserted + data.substr(insertAt);
 }
 
+// A file that a write may replace: the file to put in its place, and what it
+// holds now (empty when missing).
+struct ReplaceableFile {
+    std::string target;
+    std::string data;
+};
+
+// Raises ProfileWriteError for path when the file may not be replaced, or
+// could not be read, so that replacing it would lose what it holds.
+ReplaceableFile ReadForReplace(const std::string& path) {
+    if (path.empty()) {
+        throw ProfileWriteError(path);
+    }
+    ReplaceableFile file{.target = ReplacedFile(path), .data = {}};
+    if (!MayReplace(file.target)) {
+        throw ProfileWriteError(path);
+    }
+    FileContent content = ReadProfileFile(file.target);
+    if (content.state == FileState::Unreadable) {
+        throw ProfileWriteError(path);
+    }
+    file.data = std::move(content.data);
+    return file;
+}
+
+// data with key set to value in section by the writing rules; raises
+// ProfileWriteError for path when the names could not be read back.
+std::string WithWrite(const std::string& path, const std::string& data, std::string_view section,
+                      std::string_view key, std::string_view value) {
+    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
+    if (!names) {
+        throw ProfileWriteError(path);
+    }
+    return WithValue(data, names->section, names->key, WithoutLineBreaks(value));
+}
+
 }  // namespace
 
 std::string ProfileReadString(const std::string& path, std::string_view section,
@@ -594,83 +627,50 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
-    if (path.empty() || !names) {
-        throw ProfileWriteError(path);
-    }
-    const std::string target = ReplacedFile(path);
-    // A draft (one of our own temporary files) had the file's permission
-    // checked when it was made, and may carry a mode its writer cannot use.
-    if (TemporaryOwner(BaseName(target)).empty() && !MayReplace(target)) {
-        throw ProfileWriteError(path);
-    }
-    const FileContent content = ReadProfileFile(target);
-    if (content.state == FileState::Unreadable) {
-        // Replacing what cannot be read would lose it.
-        throw ProfileWriteError(path);
-    }
-    const std::string updated =
-        WithValue(content.data, names->section, names->key, WithoutLineBreaks(value));
-    if (!ReplaceFile(target, updated)) {
+    const ReplaceableFile file = ReadForReplace(path);
+    const std::string updated = WithWrite(path, file.data, section, key, value);
+    TemporaryFile temporary(file.target);
+    if (!ReplaceWith(temporary, file.target, updated)) {
         throw ProfileWriteError(path);
     }
 }
 
+// The draft's text lives in memory; its file is made (and locked) at once, so
+// that a folder that takes no new file refuses the draft before any write.
 struct ProfileDraft::State {
-    explicit State(const std::string& file) : target(file), draft(file), path(draft.Path()) {}
+    State(const std::string& name, ReplaceableFile read)
+        : path(name), file(std::move(read)), draft(file.target) {}
 
-    std::string target;
-    TemporaryFile draft;  // holds the first copy until it is renamed
-    std::string path;
-    FileDescriptor held;  // holds the copy that the last write put in its place
+    std::string path;  // as the caller named the file
+    ReplaceableFile file;
+    TemporaryFile draft;
+    bool committed = false;
 };
 
-ProfileDraft::ProfileDraft(const std::string& path) {
-    if (path.empty()) {
+ProfileDraft::ProfileDraft(const std::string& path)
+    : state_(std::make_unique<State>(path, ReadForReplace(path))) {
+    if (!state_->draft.Created()) {
         throw ProfileWriteError(path);
     }
-    const std::string target = ReplacedFile(path);
-    if (!MayReplace(target)) {
-        throw ProfileWriteError(path);
-    }
-    const FileContent content = ReadProfileFile(target);
-    if (content.state == FileState::Unreadable) {
-        throw ProfileWriteError(path);
-    }
-    auto state = std::make_unique<State>(target);
-    if (!state->draft.Created() || !WriteAll(state->draft.Fd(), content.data)) {
-        throw ProfileWriteError(path);
-    }
-    state_ = std::move(state);
 }
 
 ProfileDraft::~ProfileDraft() = default;
 
 const std::string& ProfileDraft::Path() const {
-    return state_->path;
+    return state_->draft.Path();
 }
 
-void ProfileDraft::Hold() {
-    const int fd =
-        ::open(state_->path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return;
-    }
-    state_->held.Reset(fd);
+void ProfileDraft::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    state_->file.data = WithWrite(state_->path, state_->file.data, section, key, value);
 }
 
 bool ProfileDraft::Commit() {
-    const int current = state_->held.Valid() ? state_->held.Get() : state_->draft.Fd();
-    if (::fsync(current) != 0 || ::rename(state_->path.c_str(), state_->target.c_str()) != 0) {
+    // A second try would write the text again after what the first one wrote.
+    if (std::exchange(state_->committed, true)) {
         return false;
     }
-    state_->draft.Keep();
-    SyncFolder(FolderOf(state_->target));
-    return true;
+    return ReplaceWith(state_->draft, state_->file.target, state_->file.data);
 }
 
 void RemoveProfileLeftovers(const std::string& path) {

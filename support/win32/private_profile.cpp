@@ -1,6 +1,7 @@
 // INI files through the system's private-profile routines. Reads go straight
 // to them; each write is made on a copy beside the file, which then replaces
-// the file in one step, so a crash never leaves half a file behind.
+// the file in one step, so a crash never leaves half a file behind. A draft
+// is such a copy that takes several writes before it replaces the file.
 //
 // Around the routines, the rules every edition shares: a line break in a name
 // or value becomes a blank, names are trimmed, names that could not be read
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "support/profile_names.h"
@@ -101,8 +103,8 @@ class SideFile {
 
     // Moves this file over target; afterwards there is nothing to remove.
     bool Replace(const std::wstring& target) {
-        if (!MoveFileExW(path_.c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!Flush() || !MoveFileExW(path_.c_str(), target.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             return false;
         }
         path_.clear();
@@ -110,8 +112,59 @@ class SideFile {
     }
 
   private:
+    // The bytes go to the disk before the new name does; else a power cut
+    // could leave the file under its name with its bytes missing.
+    bool Flush() const {
+        const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        const BOOL flushed = FlushFileBuffers(file);
+        CloseHandle(file);
+        return flushed != FALSE;
+    }
+
     std::wstring path_;
 };
+
+// A file that a write may replace: not read-only, not a folder, not too large
+// to be a settings file. A missing one may be made.
+bool MayReplace(const std::wstring& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
+            !TooLarge(file));
+}
+
+// A copy of file beside it, or of nothing when it is missing.
+bool CopyInto(const SideFile& copy, const std::wstring& file) {
+    return copy.Made() && (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES ||
+                           CopyFileW(file.c_str(), copy.Path().c_str(), FALSE));
+}
+
+// The names of a write, or ProfileWriteError for path.
+ProfileWriteNames NamesOfWrite(const std::string& path, std::string_view section,
+                               std::string_view key) {
+    std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
+    if (!names) {
+        throw ProfileWriteError(path);
+    }
+    return std::move(*names);
+}
+
+// Writes key=value into the copy in place. False when the system fails, which
+// may have left the copy cut short: the routines rewrite the whole file.
+bool WriteInto(const SideFile& copy, const ProfileWriteNames& names, std::string_view value) {
+    return WritePrivateProfileStringW(Widen(names.section).c_str(), Widen(names.key).c_str(),
+                                      Widen(WithoutLineBreaks(value)).c_str(),
+                                      copy.Path().c_str()) != FALSE;
+}
+
+// Lets go of the system's cached copy of the file before it moves.
+void ReleaseCache(const SideFile& copy) {
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.Path().c_str());
+}
 
 // A value cut at the cap may end in half a surrogate pair; drop that half.
 std::string NarrowCut(const wchar_t* text, std::size_t length) {
@@ -181,38 +234,33 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::optional<ProfileWriteNames> names = WritableProfileNames(section, key);
+    const ProfileWriteNames names = NamesOfWrite(path, section, key);
     const std::wstring file = FullPath(path);
-    if (file.empty() || !names) {
-        throw ProfileWriteError(path);
-    }
-    const DWORD attributes = GetFileAttributesW(file.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
-                   TooLarge(file))) {
+    if (file.empty() || !MayReplace(file)) {
         throw ProfileWriteError(path);
     }
     SideFile copy(file);
-    if (!copy.Made() || (exists && !CopyFileW(file.c_str(), copy.Path().c_str(), FALSE))) {
+    if (!CopyInto(copy, file) || !WriteInto(copy, names, value)) {
         throw ProfileWriteError(path);
     }
-    if (!WritePrivateProfileStringW(Widen(names->section).c_str(), Widen(names->key).c_str(),
-                                    Widen(WithoutLineBreaks(value)).c_str(), copy.Path().c_str())) {
-        throw ProfileWriteError(path);
-    }
-    // Let go of the system's cached copy before the file moves.
-    WritePrivateProfileStringW(nullptr, nullptr, nullptr, copy.Path().c_str());
+    ReleaseCache(copy);
     if (!copy.Replace(file)) {
         throw ProfileWriteError(path);
     }
 }
 
+// The draft is a copy that the system's routines write in place: nobody else
+// knows its name, so no write needs to replace it.
 struct ProfileDraft::State {
-    explicit State(const std::wstring& file) : target(file), draft(file) {}
+    State(const std::string& name, const std::wstring& file)
+        : path(name), target(file), draft(file) {}
 
+    std::string path;  // as the caller named the file
     std::wstring target;
     SideFile draft;
-    std::string path;
+    std::string draftPath;
+    bool spoiled = false;  // a write failed and may have cut the copy short
+    bool committed = false;
 };
 
 ProfileDraft::ProfileDraft(const std::string& path) {
@@ -228,27 +276,37 @@ ProfileDraft::ProfileDraft(const std::string& path) {
             file = resolved.wstring();
         }
     }
-    const bool exists = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-    auto state = std::make_unique<State>(file);
-    if (!state->draft.Made() ||
-        (exists && !CopyFileW(file.c_str(), state->draft.Path().c_str(), FALSE))) {
+    if (!MayReplace(file)) {
         throw ProfileWriteError(path);
     }
-    state->path = Narrow(state->draft.Path());
+    auto state = std::make_unique<State>(path, file);
+    if (!CopyInto(state->draft, file)) {
+        throw ProfileWriteError(path);
+    }
+    state->draftPath = Narrow(state->draft.Path());
     state_ = std::move(state);
 }
 
 ProfileDraft::~ProfileDraft() = default;
 
 const std::string& ProfileDraft::Path() const {
-    return state_->path;
+    return state_->draftPath;
 }
 
-// Each write goes through a closed file by its name, so there is no handle to
-// hold between writes.
-void ProfileDraft::Hold() {}
+void ProfileDraft::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    const ProfileWriteNames names = NamesOfWrite(state_->path, section, key);
+    if (!WriteInto(state_->draft, names, value)) {
+        state_->spoiled = true;
+        throw ProfileWriteError(state_->path);
+    }
+}
 
 bool ProfileDraft::Commit() {
+    if (std::exchange(state_->committed, true) || state_->spoiled) {
+        return false;
+    }
+    ReleaseCache(state_->draft);
     return state_->draft.Replace(state_->target);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/settings/profile_cases.h"
 
+#include "support/private_profile.h"
+
 namespace zephrant::profile_cases {
 namespace {
 
@@ -432,6 +434,18 @@ std::string NormaliseLineEnds(std::string_view text) {
         result += text[i];
     }
     return result;
+}
+
+void WriteCase(const std::string& path, const ProfileCase& c, bool throughDraft) {
+    if (!throughDraft) {
+        ProfileWriteString(path, c.section, c.key, c.value);
+        return;
+    }
+    ProfileDraft draft(path);
+    draft.WriteString(c.section, c.key, c.value);
+    if (!draft.Commit()) {
+        throw ProfileWriteError(path);
+    }
 }
 
 }  // namespace zephrant::profile_cases

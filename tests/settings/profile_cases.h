@@ -7,7 +7,8 @@
 // nullopt), runs one operation on it and states the outcome:
 //   Read  - ProfileReadString(section, key, value as fallback) == expected
 //   Keys  - ProfileReadKeys(section) == keys
-//   Write - ProfileWriteString(section, key, value); afterwards the file holds
+//   Write - ProfileWriteString(section, key, value), or the same write through
+//           a ProfileDraft (WriteCase); afterwards the file holds
 //           expected, or, for a refused write, the call raises and the file
 //           is unchanged (or still missing).
 // The expected file text is exact for our own routines. Routines that write
@@ -44,5 +45,10 @@ const std::vector<ProfileCase>& ProfileCases();
 
 // text with every CR LF turned into LF.
 std::string NormaliseLineEnds(std::string_view text);
+
+// Runs the Write case c on the file at path: as one ProfileWriteString, or as
+// the only write of a ProfileDraft, which must leave the same file. Raises
+// ProfileWriteError as the write does.
+void WriteCase(const std::string& path, const ProfileCase& c, bool throughDraft);
 
 }  // namespace zephrant::profile_cases

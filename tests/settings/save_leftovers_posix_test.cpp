@@ -144,9 +144,8 @@ TEST(SaveLeftoversTest, LeftoversBesideTheFileALinkPointsToAreRemoved) {
     EXPECT_TRUE(fs::is_symlink(link));
 }
 
-// A save in progress keeps its copy marked as in use across the writes that
-// replace it, however long it takes: another program's clean-up must not take
-// it for a leftover.
+// A save in progress keeps its draft marked as in use, however long it takes:
+// another program's clean-up must not take it for a leftover.
 TEST(SaveLeftoversTest, DraftOfALiveSaveSurvivesCleanUpAfterEveryWrite) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
@@ -157,8 +156,7 @@ TEST(SaveLeftoversTest, DraftOfALiveSaveSurvivesCleanUpAfterEveryWrite) {
         MakeStale(draft.Path());
         RemoveProfileLeftovers(path);
         ASSERT_TRUE(fs::exists(draft.Path())) << "before writing " << key;
-        ProfileWriteString(draft.Path(), "User", key, "7");
-        draft.Hold();
+        draft.WriteString("User", key, "7");
     }
     MakeStale(draft.Path());
     RemoveProfileLeftovers(path);

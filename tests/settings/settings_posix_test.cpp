@@ -1,7 +1,11 @@
-// A save that the system refuses half-way: the keys before the refusal are
-// saved, the rest are not, and the file is whole at every step.
+// A save that the system refuses when it puts the new file in place: the old
+// file stays as it was, byte for byte, and nothing is left beside it.
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "settings/settings.h"
 #include "support/private_profile.h"
@@ -17,20 +21,19 @@ using testing::FileSizeLimit;
 using testing::ReadIfPresent;
 using testing::TempFolder;
 
-TEST(SettingsPosixTest, RefusedSaveStopsAtThatKeyAndLeavesTheFileWhole) {
+TEST(SettingsPosixTest, SaveThatCannotBeWrittenWholeLeavesTheOldFile) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
     TMySimpleTimer ticker(1000, [](TMySimpleTimer&) {});
     FakeSettingsView view;
     SaveSettings(view, ticker, path);
-    const std::size_t oldSize = ReadIfPresent(path)->size();
+    const std::optional<std::string> old = ReadIfPresent(path);
 
-    // Left grows the file by a few bytes; the long target cannot fit.
+    // Left alone would still fit; the long target cannot.
     view.left = -12345;
     view.target = std::string(200, 't');
-    view.runOnce = false;
     {
-        const FileSizeLimit limit(oldSize + 20);
+        const FileSizeLimit limit(old->size() + 20);
         try {
             SaveSettings(view, ticker, path);
             ADD_FAILURE() << "the save went through";
@@ -39,10 +42,7 @@ TEST(SettingsPosixTest, RefusedSaveStopsAtThatKeyAndLeavesTheFileWhole) {
         }
     }
 
-    EXPECT_EQ(ProfileReadString(path, "WindowState", "Left", ""), "-12345");
-    EXPECT_EQ(ProfileReadString(path, "User", "edtPath", ""), "design target");
-    EXPECT_EQ(ProfileReadString(path, "User", "RunOnce", ""), "1");
-    EXPECT_EQ(ProfileReadString(path, "Timer", "Enabled", ""), "0");
+    EXPECT_EQ(ReadIfPresent(path), old);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
 }
 

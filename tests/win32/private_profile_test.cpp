@@ -15,16 +15,47 @@ namespace zephrant::testing {
 namespace {
 
 TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(throughDraft ? "through a draft" : "ProfileWriteString");
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
+        SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
+
+        try {
+            if (throughDraft) {
+                ProfileDraft draft(path);
+                draft.WriteString("A", "K", "2");
+                draft.Commit();
+            } else {
+                ProfileWriteString(path, "A", "K", "2");
+            }
+            ADD_FAILURE() << "the write went through";
+        } catch (const ProfileWriteError& error) {
+            EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+        }
+        EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// The system rewrites the whole copy for every write, so a write it fails
+// may have cut the draft short: such a draft never takes the file's place.
+TEST(WindowsProfile, ADraftTheSystemFailedToWriteIsNotCommitted) {
     TempFolder folder;
     const std::string path = folder.File("settings.ini");
     WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
-    SetFileAttributesW(win32::Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
-
-    try {
-        ProfileWriteString(path, "A", "K", "2");
-        FAIL() << "the write went through";
-    } catch (const ProfileWriteError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+    {
+        ProfileDraft draft(path);
+        draft.WriteString("A", "K", "2");
+        // Another program holding the copy open without sharing it, as a
+        // virus scanner may, makes the system's next write fail.
+        const HANDLE held = CreateFileW(win32::Widen(draft.Path()).c_str(), GENERIC_READ, 0,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_THROW(draft.WriteString("A", "L", "3"), ProfileWriteError);
+        CloseHandle(held);
+        EXPECT_FALSE(draft.Commit());
     }
     EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});

@@ -31,6 +31,7 @@ namespace {
 using profile_cases::NormaliseLineEnds;
 using profile_cases::Op;
 using profile_cases::ProfileCase;
+using profile_cases::WriteCase;
 
 // Wine's routines rewrite the whole file from what they parsed: blank lines
 // and indentation go, blanks around "=" and before a value go, a last line
@@ -85,47 +86,53 @@ TEST_P(WindowsProfileCaseTest, Holds) {
     if (const auto reason = kNotOnThisPlatform.find(c.name); reason != kNotOnThisPlatform.end()) {
         GTEST_SKIP() << reason->second;
     }
-    testing::TempFolder folder;
-    const std::string path = folder.File("test.ini");
-    if (c.file) {
-        testing::WriteFile(folder / "test.ini", *c.file);
-    }
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(throughDraft ? "through a draft" : "ProfileWriteString");
+        if (throughDraft && c.op != Op::Write) {
+            break;
+        }
+        testing::TempFolder folder;
+        const std::string path = folder.File("test.ini");
+        if (c.file) {
+            testing::WriteFile(folder / "test.ini", *c.file);
+        }
 
-    switch (c.op) {
-        case Op::Read:
-            EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
-            break;
-        case Op::Keys:
-            EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
-            break;
-        case Op::Write:
-            if (c.refused) {
-                EXPECT_THROW(ProfileWriteString(path, c.section, c.key, c.value),
-                             ProfileWriteError);
-                EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
-                EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
-            } else {
-                ProfileWriteString(path, c.section, c.key, c.value);
-                const std::optional<std::string> written =
-                    testing::ReadIfPresent(folder / "test.ini");
-                ASSERT_TRUE(written.has_value());
-                // The replacement leaves no copy behind.
-                EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
-                if (kSameMeaningOnly.contains(c.name)) {
-                    const std::string expectedPath = folder.File("expected.ini");
-                    testing::WriteFile(folder / "expected.ini", c.expected);
-                    EXPECT_EQ(MeaningOf(path), MeaningOf(expectedPath))
-                        << kSameMeaningOnly.find(c.name)->second;
-                    EXPECT_NE(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected))
-                        << "now byte for byte: take the case off the list";
+        switch (c.op) {
+            case Op::Read:
+                EXPECT_EQ(ProfileReadString(path, c.section, c.key, c.value), c.expected);
+                break;
+            case Op::Keys:
+                EXPECT_EQ(ProfileReadKeys(path, c.section), c.keys);
+                break;
+            case Op::Write:
+                if (c.refused) {
+                    EXPECT_THROW(WriteCase(path, c, throughDraft), ProfileWriteError);
+                    EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file);
+                    EXPECT_EQ(folder.Entries().size(), c.file ? 1u : 0u);
                 } else {
-                    EXPECT_EQ(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected));
+                    WriteCase(path, c, throughDraft);
+                    const std::optional<std::string> written =
+                        testing::ReadIfPresent(folder / "test.ini");
+                    ASSERT_TRUE(written.has_value());
+                    // The replacement leaves no copy behind.
+                    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+                    if (kSameMeaningOnly.contains(c.name)) {
+                        const std::string expectedPath = folder.File("expected.ini");
+                        testing::WriteFile(folder / "expected.ini", c.expected);
+                        EXPECT_EQ(MeaningOf(path), MeaningOf(expectedPath))
+                            << kSameMeaningOnly.find(c.name)->second;
+                        EXPECT_NE(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected))
+                            << "now byte for byte: take the case off the list";
+                    } else {
+                        EXPECT_EQ(NormaliseLineEnds(*written), NormaliseLineEnds(c.expected));
+                    }
                 }
-            }
-            break;
-    }
-    if (c.op != Op::Write) {
-        EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file) << "a read changed the file";
+                break;
+        }
+        if (c.op != Op::Write) {
+            EXPECT_EQ(testing::ReadIfPresent(folder / "test.ini"), c.file)
+                << "a read changed the file";
+        }
     }
 }
 
