@@ -141,24 +141,31 @@ def read(path):
         return f.read()
 
 
-def watch_folder(folder, process, since):
-    """Times (after since) at which the folder's entries or settings.ini
-    changed, until the process ends: where the save begins and ends."""
-    def state():
-        try:
-            info = os.stat(os.path.join(folder, "settings.ini"))
-            stamp = (info.st_ino, info.st_size, info.st_mtime_ns)
-        except FileNotFoundError:
-            stamp = None
-        return sorted(os.listdir(folder)), stamp
+def folder_state(folder):
+    """The folder's entries and settings.ini's identity, size and time."""
+    try:
+        info = os.stat(os.path.join(folder, "settings.ini"))
+        stamp = (info.st_ino, info.st_size, info.st_mtime_ns)
+    except FileNotFoundError:
+        stamp = None
+    return sorted(os.listdir(folder)), stamp
+
+
+def watch_folder(folder, process, since, before):
+    """Times (after since) at which the folder changed from the state before,
+    until the process ends: where the save begins and ends. The state is taken
+    before the signal and once more after the end, as a whole save can fall
+    between two looks."""
     changes = []
-    last = state()
-    while process.poll() is None:
-        now = state()
+    last = before
+    while True:
+        ended = process.poll() is not None
+        now = folder_state(folder)
         if now != last:
             changes.append(time.monotonic() - since)
             last = now
-    return changes
+        if ended:
+            return changes
 
 
 def program_run(install, desktop, kill_after=None):
@@ -175,6 +182,7 @@ def program_run(install, desktop, kill_after=None):
     process = install.start(desktop)
     try:
         xsession.wait_main_window(desktop, process)
+        before = folder_state(install.app_dir)
         process.send_signal(signal.SIGTERM)
         asked = time.monotonic()
         if kill_after is not None:
@@ -182,7 +190,7 @@ def program_run(install, desktop, kill_after=None):
             process.send_signal(signal.SIGKILL)
             changes = None
         else:
-            changes = watch_folder(install.app_dir, process, asked)
+            changes = watch_folder(install.app_dir, process, asked, before)
         code = process.wait(timeout=20)
         took = time.monotonic() - asked
     finally:
