@@ -214,22 +214,16 @@ class Desktop(ProcessSet):
                 "Xvfb", "-displayfd", str(write_end), "-screen", "0",
                 f"{SCREEN[0]}x{SCREEN[1]}x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"
             ], pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            number = b""
-            deadline = time.monotonic() + 15
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([read_end], [], [],
-                                            max(deadline - time.monotonic(), 0))
-                chunk = os.read(read_end, 16) if ready else b""
-                if not chunk:
-                    raise Failure(f"Xvfb gave no display number (exit {xvfb.poll()})")
-                number += chunk
-        finally:
+        except BaseException:
             os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+            raise
+        finally:
+            os.close(write_end)
+        try:
+            number = read_line_from(read_end, 15, "display number from Xvfb")
+        except Failure as failure:
+            raise Failure(f"{failure} (exit {xvfb.poll()})") from None
+        self.env["DISPLAY"] = ":" + number
 
         self._spawn("openbox", ["openbox", "--sm-disable"])
         wait_for(lambda: "window id" in tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",

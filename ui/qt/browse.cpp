@@ -81,14 +81,13 @@ void SetBrowseFilters(QFileDialog& dialog) {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     const QStringList filters = BrowseFilters();
     dialog.setNameFilters(filters);
-    // The user's choice arrives by its label; a choice made in code does not
-    // arrive at all, and there is only the one below.
+    // The user's choice arrives by its label; the choice below, made in code,
+    // does not arrive at all: the filter starts active.
     QObject::connect(&dialog, &QFileDialog::filterSelected, filter,
                      [filter](const QString& chosen) {
                          filter->SetActive(chosen.startsWith(QStringLiteral("Applications")));
                      });
     dialog.selectNameFilter(filters.first());
-    filter->SetActive(true);
 }
 
 std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder) {
