@@ -5,9 +5,7 @@
 // in a power cut though every file looks right afterwards.
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
