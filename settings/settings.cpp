@@ -22,31 +22,37 @@ constexpr const char* kTimer = "Timer";
 // of a taskbar there.
 constexpr int kBottomMargin = 30;
 
-// Whether any part of the window would lie on one of the screens. A size the
-// window cannot have (0 or less) counts as one pixel.
-bool ShownOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
+// A window can be dragged back into full view while the user can grab its
+// title bar: its top edge must lie on a screen with a strip this tall below
+// it on that screen, and that screen must show this much of the strip's width
+// (all of it for a narrower window). 16 pixels is less than any title bar
+// is tall; 64 are a stretch wide enough to aim the pointer at.
+constexpr int kGrabHeight = 16;
+constexpr int kGrabWidth = 64;
+
+// Whether the window's title bar could be grabbed on one of the screens. A
+// size the window cannot have (0 or less) counts as one pixel.
+bool GrabbableOnSomeScreen(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
     if (screens.empty()) {
         return true;  // nothing to judge by
     }
-    const auto overlaps = [](std::int64_t aFrom, std::int64_t aSize, std::int64_t bFrom,
-                             std::int64_t bSize) {
-        return aFrom < bFrom + bSize && bFrom < aFrom + std::max<std::int64_t>(aSize, 1);
-    };
+    const std::int64_t width = std::max(window.width, 1);
+    const std::int64_t needed = std::min<std::int64_t>(width, kGrabWidth);
     return std::ranges::any_of(screens, [&](const ScreenRect& screen) {
-        return overlaps(window.left, window.width, screen.left, screen.width) &&
-               overlaps(window.top, window.height, screen.top, screen.height);
+        const std::int64_t shownFrom = std::max<std::int64_t>(window.left, screen.left);
+        const std::int64_t shownTo = std::min<std::int64_t>(
+            std::int64_t{window.left} + width, std::int64_t{screen.left} + screen.width);
+        return window.top >= screen.top &&
+               std::int64_t{window.top} + kGrabHeight <= std::int64_t{screen.top} + screen.height &&
+               shownTo - shownFrom >= needed;
     });
 }
 
-// A saved size is used only when the window can show its design at it and
-// some screen can hold it; anything else (a size of zero or less, a window
-// reduced to its title bar, millions of pixels) gives way to the design
-// size, so that the window cannot vanish for good.
-std::optional<int> UsableSize(std::optional<int> saved, int minimum, int largestScreen) {
-    if (!saved || *saved < minimum || (largestScreen > 0 && *saved > largestScreen)) {
-        return std::nullopt;
-    }
-    return saved;
+// Whether one screen could show the whole window.
+bool FitsOneScreen(int width, int height, const std::vector<ScreenRect>& screens) {
+    return screens.empty() || std::ranges::any_of(screens, [&](const ScreenRect& screen) {
+               return width <= screen.width && height <= screen.height;
+           });
 }
 
 void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
@@ -65,23 +71,26 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     };
     const int left = saved("Left").value_or(firstLeft);
     const int top = saved("Top").value_or(firstTop);
+    // A saved size is used only when the window can show its design at it
+    // and one screen can hold it whole; anything else (a size of zero or less,
+    // a window reduced to its title bar, millions of pixels, as wide as one
+    // screen and as tall as another) gives way to the design size, so that
+    // the window cannot vanish for good.
     const WindowSize minimum = view.MinimumSize();
-    const auto largest = [&](int ScreenRect::*extent) {
-        int most = 0;
-        for (const ScreenRect& screen : screens) {
-            most = std::max(most, screen.*extent);
-        }
-        return most;
+    const auto atLeast = [](std::optional<int> size, int least) {
+        return size && *size >= least ? size : std::nullopt;
     };
-    const std::optional<int> width =
-        UsableSize(saved("Width"), minimum.width, largest(&ScreenRect::width));
-    const std::optional<int> height =
-        UsableSize(saved("Height"), minimum.height, largest(&ScreenRect::height));
+    std::optional<int> width = atLeast(saved("Width"), minimum.width);
+    std::optional<int> height = atLeast(saved("Height"), minimum.height);
+    if (!FitsOneScreen(width.value_or(designWidth), height.value_or(designHeight), screens)) {
+        width.reset();
+        height.reset();
+    }
 
     // A placement saved on a screen that is gone would leave the window out of
     // reach; it starts where a first start puts it instead.
     const ScreenRect wanted{left, top, width.value_or(designWidth), height.value_or(designHeight)};
-    if (!ShownOnSomeScreen(wanted, screens)) {
+    if (!GrabbableOnSomeScreen(wanted, screens)) {
         view.SetLeft(firstLeft);
         view.SetTop(firstTop);
         return;
@@ -107,7 +116,6 @@ class SaveDraft {
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value) {
         draft_.WriteString(section, key, value);
-        ++written_;
     }
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
         WriteString(section, key, IniIntegerText(value));
@@ -115,14 +123,10 @@ class SaveDraft {
     void WriteBool(std::string_view section, std::string_view key, bool value) {
         WriteString(section, key, IniBoolText(value));
     }
-    // Keys in the draft so far.
-    int Written() const { return written_; }
-
     bool Replace() { return draft_.Commit(); }
 
   private:
     ProfileDraft draft_;
-    int written_ = 0;
 };
 
 void WriteKeys(const ISettingsView& view, const TMySimpleTimer& ticker, SaveDraft& ini) {
@@ -195,16 +199,7 @@ void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker,
     // each save clears away those of earlier ones.
     RemoveProfileLeftovers(path);
     SaveDraft draft(path);
-    try {
-        WriteKeys(view, ticker, draft);
-    } catch (const ProfileWriteError&) {
-        // A refused write still saves the keys before it, unless the draft
-        // itself could not be written; then the file stays as it was.
-        if (draft.Written() > 0) {
-            draft.Replace();
-        }
-        throw ProfileWriteError(path);
-    }
+    WriteKeys(view, ticker, draft);
     if (!draft.Replace()) {
         throw ProfileWriteError(path);
     }

@@ -41,8 +41,11 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
 // A private draft of the file at path for a series of writes that must land
 // together: WriteString edits the draft by the rules of ProfileWriteString,
 // then Commit() puts the whole draft in the file's place in one step. A draft
-// that is not committed leaves the file as it was. A symbolic link at path
-// stays; the file it points to is replaced.
+// that is not committed leaves the file as it was. What the file carries
+// besides its text (owner, permissions, ACL, attributes) stays. A symbolic
+// link at path stays, for every write: the file it points to is replaced,
+// and when it is missing it is made (POSIX) or the write is refused
+// (Windows).
 class ProfileDraft {
   public:
     // Raises ProfileWriteError when the file may not be replaced or no draft

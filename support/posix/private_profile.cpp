@@ -19,12 +19,17 @@
 // unless the file is empty or already ends in a blank line. New lines take the
 // file's first line ending (LF for a new file). Every other byte is kept.
 // Names that could not be read back (empty, a key with "=" or starting with
-// "[" or ";", a section with "]") are refused. The file is replaced atomically:
-// a temporary file in the same folder, flushed to disk, renamed over the old
-// one with the old one's permissions (and owner, where allowed); a file that
-// the writer may not write itself is not replaced. Missing folders are not
-// created. The writer holds a lock on its temporary file until
-// the rename, which tells a live write from the leftover of a killed one.
+// "[" or ";", a section with "]") are refused. The file is replaced
+// atomically: a temporary file in the same folder, only the writer's while it
+// is written, is given the old file's owner, group, extended attributes (its
+// ACL among them) and mode, flushed to disk and renamed over the old one. When
+// the writer cannot give it all of that (it is not the file's owner), or the
+// file has more than one name, the file is written over in place under a lock
+// instead, so that a save never changes who may use it. A file that the writer
+// may not write itself is not replaced. A symbolic link stays: the file it
+// points to is written, and made if it is missing. Missing folders are not
+// created. The writer holds a lock on its temporary file until the rename,
+// which tells a live write from the leftover of a killed one.
 // A draft makes its writes in memory by the same rules and replaces the file
 // once, when it is committed.
 
@@ -38,13 +43,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <ctime>
 #include <memory>
 #include <optional>
 #include <random>
 #include <utility>
 
+#include "support/posix/file_attributes.h"
 #include "support/profile_names.h"
 
 namespace zephrant {
@@ -324,18 +330,30 @@ std::string BaseName(const std::string& path) {
     return path.substr(path.rfind('/') + 1);  // npos + 1 is 0: no folder part
 }
 
-// The file a write should replace: the target of a symbolic link, so that the
-// link itself survives; otherwise path as given.
+// Links a write follows before it gives up on a loop.
+constexpr int kMaxLinkHops = 40;
+
+// The file a write should replace: the one a symbolic link at path points to,
+// through a chain of links, so that the links survive, and a dangling link
+// gets its file made where it points; otherwise path as given. Empty for a
+// loop of links or one that cannot be read.
 std::string ReplacedFile(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        const std::unique_ptr<char, decltype(&std::free)> resolved(
-            ::realpath(path.c_str(), nullptr), &std::free);
-        if (resolved) {
-            return resolved.get();
+    std::string file = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat info {};
+        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return file;
         }
+        std::vector<char> buffer(PATH_MAX);
+        const ssize_t length = ::readlink(file.c_str(), buffer.data(), buffer.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
+            return {};
+        }
+        const std::string points(buffer.data(), static_cast<std::size_t>(length));
+        // A relative link is read from the folder that holds it.
+        file = points.front() == '/' ? points : FolderOf(file) + "/" + points;
     }
-    return path;
+    return {};
 }
 
 // Whether a write may put a new file in place of target. Replacing needs only
@@ -354,6 +372,10 @@ bool MayReplace(const std::string& target) {
     return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Makes a rename in folder durable; the renamed file is complete either way.
 void SyncFolder(const std::string& folder) {
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -362,10 +384,11 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-// A new, empty file beside target, with target's permissions (and owner,
-// where allowed), that is to take target's place. It stays open and locked
-// until it has its final name, so that no clean-up takes it for a leftover;
-// unless Keep() is called, it is removed.
+// A new, empty file beside target that is to take target's place, readable
+// by the writer alone until it holds everything and is given target's
+// owner, attributes and mode. It stays open and locked until it has its final
+// name, so that no clean-up takes it for a leftover; unless Keep() is called,
+// it is removed.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::string& target) {
@@ -378,9 +401,7 @@ class TemporaryFile {
         int opened = -1;
         for (int attempt = 0; attempt < 16; ++attempt) {
             name = folder + "/." + base + "." + RandomSuffix() + std::string(kTemporaryEnd);
-            // 0666 lets the umask decide a new file's permissions, as for any
-            // file the user creates.
-            opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            opened = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
             if (opened >= 0 || errno != EEXIST) {
                 break;
             }
@@ -393,20 +414,6 @@ class TemporaryFile {
         // Without locks on this file system the age of a leftover still
         // guards the write; the write itself goes on.
         ::flock(fd_.Get(), LOCK_EX | LOCK_NB);
-
-        struct stat old {};
-        if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-            if (::fchmod(fd_.Get(), old.st_mode & 07777) != 0) {
-                fd_.Close();
-                return;
-            }
-            if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-                // Only a privileged process may give the file away; otherwise
-                // the replacement belongs to the writer, like any new file.
-                const int given = ::fchown(fd_.Get(), old.st_uid, old.st_gid);
-                static_cast<void>(given);
-            }
-        }
     }
     ~TemporaryFile() {
         if (!path_.empty() && !kept_) {
@@ -428,19 +435,62 @@ class TemporaryFile {
     bool kept_ = false;
 };
 
+// How long an in-place write waits for another one to finish.
+constexpr int kLockTries = 100;
+constexpr useconds_t kLockPauseMicroseconds = 20'000;
+
+// Writes data over the file open at old, whole: write, cut to length, flush.
+// Another writer in place holds the same lock, so two never mix their bytes.
+bool WriteInPlace(const FileDescriptor& old, const std::string& target, std::string_view data) {
+    // old was opened for reading; the bytes go through a second open of the
+    // same file.
+    FileDescriptor file(
+        ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat opened {};
+    struct stat judged {};
+    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || ::fstat(old.Get(), &judged) != 0 ||
+        !SameFile(opened, judged)) {
+        return false;
+    }
+    for (int attempt = 1; ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0; ++attempt) {
+        if (errno != EWOULDBLOCK) {
+            break;  // no locks on this file system: a lone writer goes on
+        }
+        if (attempt == kLockTries) {
+            return false;
+        }
+        ::usleep(kLockPauseMicroseconds);
+    }
+    return WriteAll(file.Get(), data) &&
+           ::ftruncate(file.Get(), static_cast<off_t>(data.size())) == 0 &&
+           ::fsync(file.Get()) == 0 && file.Close();
+}
+
 // Replaces target with data through temporary, made for target, in one step;
 // false on any failure, with target untouched and the temporary file left to
-// its destructor.
+// its destructor. A target whose owner, group or attributes the new file
+// cannot take (the writer is not its owner, say), or that has a second name,
+// is written in place instead: a save never changes who may use the file.
 bool ReplaceWith(TemporaryFile& temporary, const std::string& target, std::string_view data) {
-    if (!temporary.Created()) {
+    if (!temporary.Created() || !WriteAll(temporary.Fd(), data)) {
+        return false;
+    }
+    const FileDescriptor old(
+        ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat info {};
+    if (old.Valid()) {
+        if (::fstat(old.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            return false;
+        }
+        if (info.st_nlink > 1 || !CarryAttributes(old.Get(), info, temporary.Fd())) {
+            return WriteInPlace(old, target, data);
+        }
+    } else if (errno != ENOENT || ::fchmod(temporary.Fd(), NewFileMode()) != 0) {
         return false;
     }
     // fsync reports the write errors a close could report; the file stays
     // open, and so locked, until the rename.
-    if (!WriteAll(temporary.Fd(), data) || ::fsync(temporary.Fd()) != 0) {
-        return false;
-    }
-    if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+    if (::fsync(temporary.Fd()) != 0 || ::rename(temporary.Path().c_str(), target.c_str()) != 0) {
         return false;
     }
     temporary.Keep();
@@ -453,10 +503,6 @@ bool ReplaceWith(TemporaryFile& temporary, const std::string& target, std::strin
 struct FolderCloser {
     void operator()(DIR* dir) const { ::closedir(dir); }
 };
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // Removes folder's entry name when it is a plain file (no symbolic link, no
 // second link), old, and not locked by anyone.
@@ -561,7 +607,7 @@ ReplaceableFile ReadForReplace(const std::string& path) {
         throw ProfileWriteError(path);
     }
     ReplaceableFile file{.target = ReplacedFile(path), .data = {}};
-    if (!MayReplace(file.target)) {
+    if (file.target.empty() || !MayReplace(file.target)) {
         throw ProfileWriteError(path);
     }
     FileContent content = ReadProfileFile(file.target);
@@ -679,6 +725,9 @@ void RemoveProfileLeftovers(const std::string& path) {
     }
     // Temporary files are made beside the file a symbolic link points to.
     const std::string target = ReplacedFile(path);
+    if (target.empty()) {
+        return;
+    }
     const std::string base = BaseName(target);
     const std::unique_ptr<DIR, FolderCloser> folder(::opendir(FolderOf(target).c_str()));
     if (base.empty() || !folder) {

@@ -1,7 +1,10 @@
 // INI files through the system's private-profile routines. Reads go straight
-// to them; each write is made on a copy beside the file, which then replaces
-// the file in one step, so a crash never leaves half a file behind. A draft
-// is such a copy that takes several writes before it replaces the file.
+// to them; each write is made on a copy beside the file, which is flushed to
+// disk and then replaces the file in one step, so a crash never leaves half a
+// file behind. The replace keeps the file's ACL, attributes and streams. A
+// draft is such a copy that takes several writes before it replaces the file.
+// A symbolic link or junction stays: the file it leads to is written, and a
+// link that leads nowhere is refused.
 //
 // Around the routines, the rules every edition shares: a line break in a name
 // or value becomes a blank, names are trimmed, names that could not be read
@@ -12,11 +15,9 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,73 @@ std::wstring FullPath(const std::string& path) {
     }
 }
 
+// A handle that closes itself.
+class OpenFile {
+  public:
+    explicit OpenFile(HANDLE handle) : handle_(handle) {}
+    ~OpenFile() {
+        if (Valid()) {
+            CloseHandle(handle_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+
+  private:
+    HANDLE handle_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The system names a file it found as "\\?\C:\..." or "\\?\UNC\server\...";
+// the profile routines take the plain form.
+std::wstring WithoutLongPrefix(std::wstring path) {
+    constexpr std::wstring_view kLong = L"\\\\?\\";
+    constexpr std::wstring_view kLongUnc = L"\\\\?\\UNC\\";
+    if (path.starts_with(kLongUnc)) {
+        return L"\\\\" + path.substr(kLongUnc.size());
+    }
+    if (path.starts_with(kLong) && path.size() > kLong.size() + 1 &&
+        path[kLong.size() + 1] == L':') {
+        return path.substr(kLong.size());
+    }
+    return path;
+}
+
+// The file a write should replace: the one a symbolic link or junction at
+// file leads to, so that the link stays; file itself otherwise. Empty for a
+// link that leads nowhere: a plain file must not take its place.
+std::wstring ReplacedFile(const std::wstring& file) {
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return file;
+    }
+    // Opened without FILE_FLAG_OPEN_REPARSE_POINT, the handle is the end of
+    // the chain of links.
+    const OpenFile end(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!end.Valid()) {
+        return {};
+    }
+    std::wstring resolved(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(end.Get(), resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return {};
+        }
+        if (length < resolved.size()) {
+            resolved.resize(length);
+            return WithoutLongPrefix(std::move(resolved));
+        }
+        resolved.resize(length);  // the size needed, zero included
+    }
+}
+
 // A copy of the settings file beside it, removed unless it replaced the file.
 class SideFile {
   public:
@@ -101,10 +169,20 @@ class SideFile {
     bool Made() const { return !path_.empty(); }
     const std::wstring& Path() const { return path_; }
 
-    // Moves this file over target; afterwards there is nothing to remove.
+    // Puts this file in target's place; afterwards there is nothing to
+    // remove. An existing target is replaced by the system's routine for it,
+    // which gives this file target's ACL, attributes and streams; a move
+    // would bring this file's own.
     bool Replace(const std::wstring& target) {
-        if (!Flush() || !MoveFileExW(path_.c_str(), target.c_str(),
-                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!Flush()) {
+            return false;
+        }
+        const bool replaced =
+            GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES
+                ? MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE
+                : ReplaceFileW(target.c_str(), path_.c_str(), nullptr, 0, nullptr, nullptr) !=
+                      FALSE;
+        if (!replaced) {
             return false;
         }
         path_.clear();
@@ -128,13 +206,33 @@ class SideFile {
     std::wstring path_;
 };
 
-// A file that a write may replace: not read-only, not a folder, not too large
-// to be a settings file. A missing one may be made.
+// Whether the user may write file by its ACL. Replacing it needs only the
+// folder's permission, so the file's own is asked by opening it for writing,
+// which changes nothing. A file another program holds open is no refusal.
+bool AclAllowsWriting(const std::wstring& file) {
+    const OpenFile opened(CreateFileW(file.c_str(), GENERIC_WRITE, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return opened.Valid() || GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// A file that a write may replace: not read-only by its attribute or its ACL,
+// not a folder, not too large to be a settings file. A missing one may be
+// made.
 bool MayReplace(const std::wstring& file) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
     return attributes == INVALID_FILE_ATTRIBUTES ||
            ((attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == 0 &&
-            !TooLarge(file));
+            !TooLarge(file) && AclAllowsWriting(file));
+}
+
+// The file a write of path replaces, or ProfileWriteError for path when it
+// may not be replaced.
+std::wstring FileToReplace(const std::string& path) {
+    const std::wstring file = ReplacedFile(FullPath(path));
+    if (file.empty() || !MayReplace(file)) {
+        throw ProfileWriteError(path);
+    }
+    return file;
 }
 
 // A copy of file beside it, or of nothing when it is missing.
@@ -235,10 +333,7 @@ std::vector<std::string> ProfileReadKeys(const std::string& path, std::string_vi
 void ProfileWriteString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
     const ProfileWriteNames names = NamesOfWrite(path, section, key);
-    const std::wstring file = FullPath(path);
-    if (file.empty() || !MayReplace(file)) {
-        throw ProfileWriteError(path);
-    }
+    const std::wstring file = FileToReplace(path);
     SideFile copy(file);
     if (!CopyInto(copy, file) || !WriteInto(copy, names, value)) {
         throw ProfileWriteError(path);
@@ -264,21 +359,7 @@ struct ProfileDraft::State {
 };
 
 ProfileDraft::ProfileDraft(const std::string& path) {
-    std::wstring file = FullPath(path);
-    if (file.empty()) {
-        throw ProfileWriteError(path);
-    }
-    std::error_code error;
-    if (std::filesystem::is_symlink(file, error)) {
-        // Replace what the link points to and keep the link.
-        const std::filesystem::path resolved = std::filesystem::canonical(file, error);
-        if (!error) {
-            file = resolved.wstring();
-        }
-    }
-    if (!MayReplace(file)) {
-        throw ProfileWriteError(path);
-    }
+    const std::wstring file = FileToReplace(path);
     auto state = std::make_unique<State>(path, file);
     if (!CopyInto(state->draft, file)) {
         throw ProfileWriteError(path);

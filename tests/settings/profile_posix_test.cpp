@@ -1,18 +1,22 @@
 // What the POSIX private-profile writer promises beyond the shared rules: the
-// replaced file keeps its permissions and its symbolic link, a file that may
-// not be written is not replaced, and a write that fails half-way leaves the
-// old file whole.
+// replaced file keeps its permissions, owner, group, ACL, extended attributes
+// and symbolic link, a file that may not be written is not replaced, and a
+// write that fails half-way leaves the old file whole.
 
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "settings/settings.h"
 #include "support/private_profile.h"
+#include "tests/settings/as_user_posix.h"
 #include "tests/settings/fake_settings_view.h"
 #include "tests/settings/file_size_limit_posix.h"
 #include "tests/support/temp_folder.h"
@@ -21,6 +25,7 @@ namespace zephrant {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExitCodeAsUser;
 using testing::FakeSettingsView;
 using testing::FileSizeLimit;
 using testing::ReadIfPresent;
@@ -52,6 +57,24 @@ TEST(ProfilePosixTest, WriteThroughSymbolicLinkKeepsTheLink) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadIfPresent(target), "[A]\nK=2\n");
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"real.ini", "test.ini"}));
+}
+
+// A link whose file is missing stays a link; the write makes the file where
+// the link points, read from the link's own folder when it is relative.
+TEST(ProfilePosixTest, WriteThroughDanglingLinkMakesItsFile) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative link" : "absolute link");
+        TempFolder folder;
+        fs::create_directory(folder / "sub");
+        const std::string link = folder.File("sub/test.ini");
+        fs::create_symlink(relative ? "../real.ini" : folder.File("real.ini"), link);
+
+        ProfileWriteString(link, "A", "K", "2");
+
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadIfPresent(folder / "real.ini"), "[A]\nK=2\n");
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"real.ini", "sub"}));
+    }
 }
 
 // How a write to path ends: "refused" when it raises the error for path.
@@ -144,6 +167,104 @@ TEST(ProfilePosixTest, FailedWriteLeavesOldFileWholeAndNoTemporaryFile) {
 
     EXPECT_EQ(ReadIfPresent(path), old);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"test.ini"});
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+    std::string value(256, '\0');
+    const ssize_t size = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0) {
+        return std::nullopt;
+    }
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+}
+
+// An access ACL in the kernel's form: owner rw, user 2002 rw, group r, mask
+// rw, others r (mode 0664 with one named entry).
+std::string AclGrantingUser2002() {
+    std::string acl;
+    const auto put32 = [&acl](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            acl += static_cast<char>((v >> (8 * i)) & 0xff);
+        }
+    };
+    const auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        acl += static_cast<char>(tag & 0xff);
+        acl += static_cast<char>(tag >> 8);
+        acl += static_cast<char>(perm & 0xff);
+        acl += static_cast<char>(perm >> 8);
+        put32(id);
+    };
+    put32(2);  // version
+    entry(0x01, 6, ~0u);
+    entry(0x02, 6, 2002);
+    entry(0x04, 4, ~0u);
+    entry(0x10, 6, ~0u);
+    entry(0x20, 4, ~0u);
+    return acl;
+}
+
+TEST(ProfilePosixTest, ReplacedFileKeepsItsAclAndExtendedAttributes) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    WriteFile(path, "[A]\nK=1\n");
+    const std::string acl = AclGrantingUser2002();
+    if (::setxattr(path.c_str(), "user.origin", "mine", 4, 0) != 0 ||
+        ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+        GTEST_SKIP() << "the file system under " << folder.Text()
+                     << " takes no user attributes or ACLs";
+    }
+    const auto mode = fs::status(path).permissions();
+
+    for (const bool wholeSave : {false, true}) {
+        SCOPED_TRACE(wholeSave ? "SaveSettings" : "ProfileWriteString");
+        EXPECT_EQ(WriteOutcome(path, wholeSave), "written");
+        EXPECT_EQ(Attribute(path, "user.origin"), "mine");
+        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+    }
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+}
+
+// Two users share a file through its group: a save by the one who does not
+// own it keeps owner, group and mode (it cannot hand a new file to the
+// owner), so the owner can still save afterwards.
+TEST(ProfilePosixTest, SaveByAGroupMemberKeepsOwnerGroupAndMode) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the file to one user and write as another";
+    }
+    constexpr uid_t kOwner = 2001;
+    constexpr uid_t kMember = 2002;
+    constexpr gid_t kShared = 3000;
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    WriteFile(path, "[A]\nK=1\n");
+    const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(path, shared);
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_all |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::chown(folder.Text().c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kShared), 0);
+
+    for (const bool wholeSave : {false, true}) {
+        SCOPED_TRACE(wholeSave ? "SaveSettings" : "ProfileWriteString");
+        for (const uid_t user : {kMember, kOwner}) {
+            SCOPED_TRACE(user == kOwner ? "by the owner" : "by the group member");
+            const int code = ExitCodeAsUser({user, user, {kShared}}, [&] {
+                const std::string outcome = WriteOutcome(path, wholeSave);
+                return outcome == "written" ? 0 : outcome == "refused" ? 1 : 2;
+            });
+            EXPECT_EQ(code, 0) << "1: refused, 2: another error, 125: no setuid";
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_EQ(info.st_uid, kOwner);
+            EXPECT_EQ(info.st_gid, kShared);
+            EXPECT_EQ(fs::status(path).permissions(), shared);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+        }
+    }
+    EXPECT_EQ(ProfileReadString(path, "A", "K", ""), "2");
 }
 
 }  // namespace

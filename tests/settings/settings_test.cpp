@@ -151,21 +151,30 @@ TEST_F(SettingsTest, EmptyLeftPlacesAtMinusOne) {
     EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=-1", "Top=750"}));
 }
 
-// A placement that no screen shows falls back to the first-start placement;
-// one that shows at least a pixel of the window is kept.
-TEST_F(SettingsTest, PlacementOffEveryScreenFallsBackToFirstStart) {
+// A placement at which the user could not grab the title bar falls back to
+// the first-start placement: the window's top edge must lie on a screen with
+// 16 pixels below it there, and that screen must show 64 pixels of the
+// window's width. Frames that only touch a screen's edge are off it.
+TEST_F(SettingsTest, PlacementWithoutAGrabbableTitleBarFallsBackToFirstStart) {
     struct Case {
         const char* keys;
         std::vector<std::string> placement;
     };
     const std::vector<std::string> firstStart{"Left=1520", "Top=750"};
+    // The second screen spans 1920..3200 across and 0..1024 down.
     const std::vector<Case> cases = {
         {"Left=5000\nTop=100\n", firstStart},
-        {"Left=-400\nTop=100\n", firstStart},
-        {"Left=-399\nTop=100\n", {"Left=-399", "Top=100"}},
-        {"Top=-300\n", firstStart},
+        {"Left=-336\nTop=100\n", {"Left=-336", "Top=100"}},
+        {"Left=-337\nTop=100\n", firstStart},
+        {"Top=0\n", {"Left=1520", "Top=0"}},
+        {"Top=-1\n", firstStart},
         {"Left=3000\nTop=900\n", {"Left=3000", "Top=900"}},
-        {"Left=3000\nTop=1030\n", firstStart},
+        {"Left=3136\nTop=100\n", {"Left=3136", "Top=100"}},
+        {"Left=3137\nTop=100\n", firstStart},
+        {"Left=3200\nTop=100\n", firstStart},
+        {"Left=3000\nTop=1008\n", {"Left=3000", "Top=1008"}},
+        {"Left=3000\nTop=1009\n", firstStart},
+        {"Left=3000\nTop=1024\n", firstStart},
         {"Left=5000\nTop=100\nWidth=500\nHeight=400\n", firstStart},
         {"Left=2147483647\nWidth=2147483647\n", firstStart},
     };
@@ -178,9 +187,9 @@ TEST_F(SettingsTest, PlacementOffEveryScreenFallsBackToFirstStart) {
     }
 }
 
-// A saved size at which the window cannot show its design, or that no screen
-// can hold, gives way to the design size; the saved place stays if the window
-// is then on a screen.
+// A saved size at which the window cannot show its design, or that no one
+// screen can hold whole, gives way to the design size; the saved place stays
+// if the window is then on a screen.
 TEST_F(SettingsTest, UnusableSizeFallsBackToTheDesignSize) {
     struct Case {
         const char* keys;
@@ -195,7 +204,7 @@ TEST_F(SettingsTest, UnusableSizeFallsBackToTheDesignSize) {
         {"Left=30\nTop=40\nHeight=\n", {"Left=30", "Top=40"}},
         {"Left=30\nTop=40\nWidth=-1000\nHeight=250\n", {"Left=30", "Top=40", "Height=250"}},
         {"Left=30\nTop=40\nWidth=199\nHeight=100\n", {"Left=30", "Top=40", "Height=100"}},
-        {"Left=30\nTop=40\nWidth=200\nHeight=1441\n", {"Left=30", "Top=40", "Width=200"}},
+        {"Left=30\nTop=40\nWidth=200\nHeight=1441\n", {"Left=30", "Top=40"}},
         // Sizes up to the largest screen are kept, also beyond the primary one.
         {"Left=30\nTop=40\nWidth=2560\nHeight=1440\n",
          {"Left=30", "Top=40", "Width=2560", "Height=1440"}},
@@ -211,6 +220,30 @@ TEST_F(SettingsTest, UnusableSizeFallsBackToTheDesignSize) {
         FakeSettingsView view;
         view.screens.push_back({1920, 0, 2560, 1440});
         LoadFile(std::string("[WindowState]\n") + c.keys, view);
+        EXPECT_EQ(view.placement, c.placement);
+    }
+}
+
+// The widest screen and the tallest one are not the same: a size as wide as
+// the one and as tall as the other fits neither.
+TEST_F(SettingsTest, SavedSizeIsKeptOnlyWhenOneScreenHoldsItWhole) {
+    struct Case {
+        const char* size;
+        std::vector<std::string> placement;
+    };
+    const std::vector<Case> cases = {
+        {"Width=3840\nHeight=1080\n", {"Left=30", "Top=40", "Width=3840", "Height=1080"}},
+        {"Width=1080\nHeight=1920\n", {"Left=30", "Top=40", "Width=1080", "Height=1920"}},
+        {"Width=3840\nHeight=1920\n", {"Left=30", "Top=40"}},
+        {"Width=1081\nHeight=1081\n", {"Left=30", "Top=40"}},
+        {"Height=1081\n", {"Left=30", "Top=40", "Height=1081"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        FakeSettingsView view;
+        view.primary = {0, 0, 3840, 1080};
+        view.screens = {view.primary, {3840, 0, 1080, 1920}};
+        LoadFile(std::string("[WindowState]\nLeft=30\nTop=40\n") + c.size, view);
         EXPECT_EQ(view.placement, c.placement);
     }
 }

@@ -1,6 +1,8 @@
 // What the Windows INI layer adds around the system's routines.
 
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,25 @@
 
 namespace zephrant::testing {
 namespace {
+
+// How a write to path ends: "refused" when it raises the error for path.
+std::string WriteOutcome(const std::string& path, bool throughDraft) {
+    try {
+        if (throughDraft) {
+            ProfileDraft draft(path);
+            draft.WriteString("A", "K", "2");
+            return draft.Commit() ? "written" : "not committed";
+        }
+        ProfileWriteString(path, "A", "K", "2");
+        return "written";
+    } catch (const ProfileWriteError& error) {
+        return std::string(error.what()) == "Unable to write to " + path ? "refused" : error.what();
+    }
+}
+
+const char* WayOf(bool throughDraft) {
+    return throughDraft ? "through a draft" : "ProfileWriteString";
+}
 
 TEST(WindowsProfile, AReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
     for (const bool throughDraft : {false, true}) {
@@ -117,6 +138,120 @@ TEST(WindowsProfile, ManyKeysAreAllListed) {
     }
     WriteFile(PathOfText(path), text);
     EXPECT_EQ(ProfileReadKeys(path, "A"), expected);
+}
+
+// Gives file a protected ACL that lets everyone read, delete and change the
+// ACL, but not write. False when the system refuses it.
+bool DenyWriting(const std::string& file) {
+    BYTE everyone[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof everyone;
+    if (!CreateWellKnownSid(WinWorldSid, nullptr, everyone, &sidSize)) {
+        return false;
+    }
+    BYTE buffer[256];
+    const auto acl = reinterpret_cast<PACL>(buffer);
+    if (!InitializeAcl(acl, sizeof buffer, ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_READ | DELETE | READ_CONTROL | WRITE_DAC,
+                             everyone)) {
+        return false;
+    }
+    std::wstring name = win32::Widen(file);
+    return SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                 nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+}
+
+// Replacing needs only the folder's permission; a file the ACL keeps the
+// user from writing is refused as a read-only one is.
+TEST(WindowsProfile, AFileWhoseAclDeniesWritingIsRefused) {
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(WayOf(throughDraft));
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
+        ASSERT_TRUE(DenyWriting(path));
+        const HANDLE probe = CreateFileW(win32::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            GTEST_SKIP() << "this system (Wine) keeps a file's ACL but does not enforce it";
+        }
+
+        EXPECT_EQ(WriteOutcome(path, throughDraft), "refused");
+        EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=1\r\n");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// Whether the system's replace gives the new file the old one's attributes;
+// Wine's does not.
+bool ReplaceKeepsAttributes(const TempFolder& folder) {
+    const std::wstring old = win32::Widen(folder.File("old.probe"));
+    const std::wstring replacement = win32::Widen(folder.File("new.probe"));
+    WriteFile(folder / "old.probe", "");
+    WriteFile(folder / "new.probe", "");
+    const bool kept =
+        SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_HIDDEN) &&
+        ReplaceFileW(old.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr) &&
+        (GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_HIDDEN) != 0;
+    SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(old.c_str());
+    DeleteFileW(replacement.c_str());
+    return kept;
+}
+
+// The system's replace gives the new file the old one's attributes, ACL and
+// streams; a move would bring the copy's own.
+TEST(WindowsProfile, TheReplacedFileKeepsItsAttributes) {
+    if (!ReplaceKeepsAttributes(TempFolder())) {
+        GTEST_SKIP() << "this system's ReplaceFileW (Wine's) carries no attributes over";
+    }
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(WayOf(throughDraft));
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(PathOfText(path), "[A]\r\nK=1\r\n");
+        const std::wstring name = win32::Widen(path);
+        ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN));
+
+        EXPECT_EQ(WriteOutcome(path, throughDraft), "written");
+        EXPECT_EQ(ReadFile(PathOfText(path)), "[A]\r\nK=2\r\n");
+        EXPECT_NE(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+    }
+}
+
+// A symbolic link stays, and the file it leads to is written; a link that
+// leads nowhere is refused rather than replaced by a plain file.
+TEST(WindowsProfile, ALinkStaysAndADanglingOneIsRefused) {
+    for (const bool throughDraft : {false, true}) {
+        SCOPED_TRACE(WayOf(throughDraft));
+        TempFolder folder;
+        const std::string target = folder.File("real.ini");
+        const std::string link = folder.File("settings.ini");
+        WriteFile(PathOfText(target), "[A]\r\nK=1\r\n");
+        const std::wstring linkName = win32::Widen(link);
+        const auto isLink = [&] {
+            const DWORD attributes = GetFileAttributesW(linkName.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES &&
+                   (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        };
+        // Wine's CreateSymbolicLinkW reports success and makes nothing.
+        if (!CreateSymbolicLinkW(linkName.c_str(), win32::Widen(target).c_str(),
+                                 SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) ||
+            !isLink()) {
+            GTEST_SKIP() << "this system makes no symbolic links for this user";
+        }
+
+        EXPECT_EQ(WriteOutcome(link, throughDraft), "written");
+        EXPECT_TRUE(isLink());
+        EXPECT_EQ(ReadFile(PathOfText(target)), "[A]\r\nK=2\r\n");
+
+        ASSERT_TRUE(DeleteFileW(win32::Widen(target).c_str()));
+        EXPECT_EQ(WriteOutcome(link, throughDraft), "refused");
+        EXPECT_TRUE(isLink());
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+    }
 }
 
 }  // namespace

@@ -1,0 +1,201 @@
+// The order of the calls that make a save durable. This program puts its own
+// write, fsync, rename and ftruncate in front of the C library's, so a test
+// can see which file each call reached, and in which order: a save that skips
+// the flush of its new file, or flushes another folder, loses the settings
+// in a power cut though every file looks right afterwards.
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/settings.h"
+#include "support/private_profile.h"
+#include "tests/settings/fake_settings_view.h"
+#include "tests/support/temp_folder.h"
+
+namespace zephrant::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Calls that reach files in one folder, while a trace lives: "write temp
+// 600" (the file's mode at that moment), "fsync folder",
+// "rename temp settings.ini". A save's temporary file reads as "temp".
+class CallTrace {
+  public:
+    explicit CallTrace(const fs::path& folder) : folder_(folder) { Current() = this; }
+    ~CallTrace() { Current() = nullptr; }
+    CallTrace(const CallTrace&) = delete;
+    CallTrace& operator=(const CallTrace&) = delete;
+
+    static CallTrace*& Current() {
+        static CallTrace* current = nullptr;
+        return current;
+    }
+
+    void OnFile(const char* call, int fd, bool withMode) {
+        const std::string name = NameOf(FdPath(fd));
+        if (name.empty()) {
+            return;
+        }
+        std::string entry = std::string(call) + " " + name;
+        struct stat info {};
+        if (withMode && ::fstat(fd, &info) == 0) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, " %03o", static_cast<unsigned>(info.st_mode & 0777));
+            entry += mode;
+        }
+        calls.push_back(entry);
+    }
+    void OnRename(const char* from, const char* to) {
+        const std::string a = NameOf(fs::absolute(from));
+        const std::string b = NameOf(fs::absolute(to));
+        if (!a.empty() || !b.empty()) {
+            calls.push_back("rename " + a + " " + b);
+        }
+    }
+
+    std::vector<std::string> calls;
+
+  private:
+    static fs::path FdPath(int fd) {
+        std::error_code error;
+        return fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error);
+    }
+    std::string NameOf(const fs::path& path) const {
+        if (path == folder_) {
+            return "folder";
+        }
+        if (path.parent_path() != folder_) {
+            return {};
+        }
+        const std::string name = path.filename().string();
+        return name.starts_with(".") && name.ends_with(".tmp") ? "temp" : name;
+    }
+
+    fs::path folder_;
+};
+
+template <typename Function>
+Function* Next(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+}  // namespace zephrant::testing
+
+using zephrant::testing::CallTrace;
+using zephrant::testing::Next;
+
+extern "C" {
+
+ssize_t write(int fd, const void* data, size_t size) {
+    static const auto next = Next<ssize_t(int, const void*, size_t)>("write");
+    if (CallTrace* trace = CallTrace::Current()) {
+        trace->OnFile("write", fd, true);
+    }
+    return next(fd, data, size);
+}
+
+int fsync(int fd) {
+    static const auto next = Next<int(int)>("fsync");
+    if (CallTrace* trace = CallTrace::Current()) {
+        trace->OnFile("fsync", fd, false);
+    }
+    return next(fd);
+}
+
+// Enough for a file's bytes too; a save that used it for them shows as one.
+int fdatasync(int fd) {
+    static const auto next = Next<int(int)>("fdatasync");
+    if (CallTrace* trace = CallTrace::Current()) {
+        trace->OnFile("fsync", fd, false);
+    }
+    return next(fd);
+}
+
+int ftruncate(int fd, off_t length) {
+    static const auto next = Next<int(int, off_t)>("ftruncate");
+    if (CallTrace* trace = CallTrace::Current()) {
+        trace->OnFile("ftruncate", fd, false);
+    }
+    return next(fd, length);
+}
+
+int rename(const char* from, const char* to) {
+    static const auto next = Next<int(const char*, const char*)>("rename");
+    if (CallTrace* trace = CallTrace::Current()) {
+        trace->OnRename(from, to);
+    }
+    return next(from, to);
+}
+
+}  // extern "C"
+
+namespace zephrant::testing {
+namespace {
+
+// The bytes reach the disk under the temporary name, then the name, then the
+// folder that holds it; the new file is the writer's alone until then. A file
+// written in place (it has a second name, which only shows once the new file
+// is written) is flushed after its last byte.
+TEST(DurableTraceTest, SaveFlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+    const std::vector<std::string> replaced{"write temp 600", "fsync temp",
+                                            "rename temp settings.ini", "fsync folder"};
+    struct Case {
+        const char* name;
+        const char* existing;  // nullptr: no file yet
+        bool secondName;
+        std::vector<std::string> calls;
+        fs::perms mode;
+    };
+    const fs::perms ownerRead = fs::perms::owner_read | fs::perms::owner_write;
+    const Case cases[] = {
+        {"new file", nullptr, false, replaced,
+         ownerRead | fs::perms::group_read | fs::perms::others_read},
+        {"existing file", "[A]\nK=1\n", false, replaced, ownerRead | fs::perms::group_read},
+        {"file with a second name",
+         "[A]\nK=1\n",
+         true,
+         {"write temp 600", "write settings.ini 640", "ftruncate settings.ini",
+          "fsync settings.ini"},
+         ownerRead | fs::perms::group_read},
+    };
+    const mode_t previousMask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        if (c.existing != nullptr) {
+            WriteFile(path, c.existing, ownerRead | fs::perms::group_read);
+        }
+        if (c.secondName) {
+            fs::create_directory(folder / "sub");
+            fs::create_hard_link(path, folder / "sub" / "other.ini");
+        }
+        TMySimpleTimer ticker(1000, [](TMySimpleTimer&) {});
+        std::vector<std::string> calls;
+        {
+            const CallTrace trace(folder.Path());
+            SaveSettings(FakeSettingsView(), ticker, path);
+            calls = trace.calls;
+        }
+        // One write for the whole file; more would show as repeats.
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(fs::status(path).permissions(), c.mode);
+        EXPECT_EQ(ProfileReadString(path, "User", "edtPath", ""), "design target");
+        if (c.secondName) {
+            EXPECT_EQ(ReadIfPresent(path), ReadIfPresent(folder / "sub" / "other.ini"));
+        }
+    }
+    ::umask(previousMask);
+}
+
+}  // namespace
+}  // namespace zephrant::testing
