@@ -468,7 +468,9 @@ void TMainForm::SetMakeNoise(bool value) {
 
 std::optional<QMargins> TMainForm::MeasureFrame() {
     if (measureFrame_) {
-        return measureFrame_(*this);
+        if (std::optional<QMargins> told = measureFrame_(*this)) {
+            return told;
+        }
     }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
@@ -532,7 +534,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
     QWidget::showEvent(event);
     // The window manager frames the window some moments after it is mapped.
-    for (int delay : {0, 50, 150, 400, 1000}) {
+    for (int delay : {0, 50, 150, 400, 1000, 2500}) {
         QTimer::singleShot(delay, this, [this] {
             if (!frameLearnt_) {
                 LearnFrame();

@@ -53,8 +53,8 @@ struct TMainFormParts {
     // manager's reply overlaps the rest of the start.
     using FrameAnswer = std::function<std::optional<QMargins>()>;
     std::function<FrameAnswer(QWidget&)> askFrame;
-    // The frame around the shown window as the window manager has it now;
-    // nothing while it is not known. Empty: Qt's frame geometry.
+    // The frame around the shown window as the window manager tells it now;
+    // where it tells nothing (or this is empty), Qt's frame geometry.
     std::function<std::optional<QMargins>(QWidget&)> measureFrame;
 };
 
