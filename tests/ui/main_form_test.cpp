@@ -436,6 +436,27 @@ TEST_F(MainFormTest, HideAndShowKeepTheWindowsPlace) {
     EXPECT_EQ(Saved("WindowState", "Top"), "120");
 }
 
+// The window has no maximize button; a window manager that maximizes it all
+// the same (a double click on the title bar) is undone, but the settings may
+// still start it maximized.
+TEST_F(MainFormTest, OnlyTheSettingsMaximizeTheWindow) {
+    for (const char* maximized : {"0", "1"}) {
+        SCOPED_TRACE(maximized);
+        WriteSettings(std::string("[WindowState]\nLeft=100\nTop=120\nMaximized=") + maximized);
+        Create(QMargins(1, 20, 1, 5));
+        Show();
+        const QRect place = form->geometry();
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);  // the window manager
+        QTest::qWait(50);
+        EXPECT_EQ(form->isMaximized(), *maximized == '1');
+        if (*maximized == '0') {
+            EXPECT_EQ(form->geometry(), place);
+        }
+        form.reset();
+        EXPECT_EQ(Saved("WindowState", "Maximized"), maximized);
+    }
+}
+
 // A saved size the window cannot show its design at, or that no screen can
 // hold, once left the window unmapped or thousands of pixels wide for good.
 TEST_F(MainFormTest, UnusableSavedSizeShowsTheDesignSize) {

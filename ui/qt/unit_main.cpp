@@ -368,6 +368,7 @@ bool TMainForm::Maximized() const {
     return (windowState() & Qt::WindowMaximized) != 0;
 }
 void TMainForm::SetMaximized() {
+    maximizeAllowed_ = true;
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -626,8 +627,27 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
 bool TMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         FormActivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        RefuseMaximize();
     }
     return QWidget::event(event);
+}
+
+void TMainForm::RefuseMaximize() {
+    // The window has no maximize button, but some window managers offer one
+    // all the same, or maximize on a double click on the title bar, unless
+    // the window cannot be resized at all: undo theirs.
+    if (maximizeAllowed_ || !Maximized()) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!maximizeAllowed_ && Maximized()) {
+                setWindowState(windowState() & ~Qt::WindowMaximized);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // --- handlers --------------------------------------------------------------------------

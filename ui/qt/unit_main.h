@@ -166,6 +166,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void InitMainWindow();
     void ApplyAnchors();
     void LearnFrame();
+    void RefuseMaximize();
     std::optional<QMargins> MeasureFrame();
     QRect ClientRect() const;
     template <typename Handler>
@@ -207,6 +208,8 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     // lets go of a hidden window may leave it where its frame was, and the
     // next show would then move the window by its title bar.
     std::optional<QRect> hiddenAt_;
+    // The settings said maximized: the one way this window gets maximized.
+    bool maximizeAllowed_ = false;
     // Where the design or the settings put the outer edges: Wayland places
     // windows itself and never tells where, so there these are saved again.
     int askedLeft_ = 0;
