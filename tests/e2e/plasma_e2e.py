@@ -162,6 +162,31 @@ def case_plasma_placement(s, shots):
         check(s.saved_settings()["windowstate"]["maximized"] == "0", "saved maximized")
 
 
+def case_plasma_first_start(s, shots):
+    """No settings, the panel at the bottom: KWin keeps the window above it,
+    not 30 px above the screen's edge; the place saved is where the frame
+    was, and the next starts keep it."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    s.start_desktop()
+
+    def work_area_height():
+        areas = re.findall(r"\d+", s.desktop.tool("xprop", "-root", "_NET_WORKAREA",
+                                                   check=False).split("=")[-1])
+        return len(areas) >= 4 and int(areas[3]) < xsession.SCREEN[1]
+    wait_for(work_area_height, 30, "the panel to take its place at the bottom")
+    places = []
+    for run in range(1, 4):
+        s.start()
+        frame = s.frame()
+        s.end()
+        check(s.saved_place() == frame, f"start {run}: saved {s.saved_place()}, "
+              f"the frame was at {frame}")
+        places.append(frame)
+    check(len(set(places)) == 1, f"the place changed from start to start: {places}")
+    check(places[0][2:] == (384, places[0][3]) and places[0][3] > 133,
+          f"size {places[0][2:]}, expected the design's 384 x 133 and a title bar")
+
+
 def case_plasma_tray_cycles(s, shots):
     """Hide and show from the tray three times: the frame comes back to the
     same place; no task-list entry at any time; Exit saves the place."""
@@ -251,6 +276,7 @@ def case_plasma_menu(s, shots):
 
 CASES = {
     "plasma_placement": case_plasma_placement,
+    "plasma_first_start": case_plasma_first_start,
     "plasma_tray_cycles": case_plasma_tray_cycles,
     "plasma_window": case_plasma_window,
     "plasma_dialogs": case_plasma_dialogs,

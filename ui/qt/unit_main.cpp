@@ -8,7 +8,6 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +32,7 @@
 #include "ui/qt/interval_edit.h"
 #include "ui/qt/owned_window.h"
 #include "ui/qt/window_frame.h"
+#include "ui/qt/x11_window.h"
 #include "ui/qt/xlib_requests.h"
 
 namespace zephrant {
@@ -380,7 +380,10 @@ bool PositionKnown() {
 }  // namespace
 
 QRect TMainForm::ClientRect() const {
-    return !isVisible() && hiddenAt_ ? *hiddenAt_ : geometry();
+    if (!isVisible()) {
+        return hiddenAt_.value_or(geometry());
+    }
+    return ClientRectOnServer(*this).value_or(geometry());
 }
 
 int TMainForm::Left() const {
@@ -544,12 +547,14 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TMainForm::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    if (!event->spontaneous() && PositionKnown() &&
+void TMainForm::setVisible(bool visible) {
+    // Taken while the window is still mapped: once it is not, the window
+    // manager may let go of it anywhere.
+    if (!visible && isVisible() && PositionKnown() &&
         (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
-        hiddenAt_ = geometry();
+        hiddenAt_ = ClientRect();
     }
+    QWidget::setVisible(visible);
 }
 
 void TMainForm::moveEvent(QMoveEvent* event) {

@@ -71,6 +71,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     // Shows the window as the program starts: where the settings put it, in
     // the foreground.
     void ShowOnStart();
+    void setVisible(bool visible) override;
 
     TCountdownController& Controller() { return *controller_; }
     std::string StatusText() const;
@@ -156,7 +157,6 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -159,6 +159,28 @@ TFrameExtentsRequest::TFrameExtentsRequest(QWidget& window) : window_(window) {
     sent_ = true;
 }
 
+std::optional<QRect> ClientRectOnServer(const QWidget& window) {
+    xcb_connection_t* c = X11Connection();
+    if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    const Reply<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!size) {
+        return std::nullopt;
+    }
+    const Reply<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, size->root, 0, 0), nullptr));
+    if (!place) {
+        return std::nullopt;
+    }
+    const qreal ratio = window.devicePixelRatioF();
+    const auto logical = [ratio](int v) { return static_cast<int>(std::lround(v / ratio)); };
+    return QRect(logical(place->dst_x), logical(place->dst_y), logical(size->width),
+                 logical(size->height));
+}
+
 std::optional<QMargins> FrameExtents(QWidget& window) {
     xcb_connection_t* c = X11Connection();
     if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
