@@ -29,6 +29,12 @@ test_packages=(
     # list on X11 (xwd reads its pixels), and Wayland with no X server: sway,
     # waybar's tray, grim; qt6-wayland lets the program itself run there
     xfce4-panel dbus x11-apps sway waybar grim qt6-wayland
+    # KDE Plasma: KWin on Wayland with Xwayland; plasmashell (with kded5 and
+    # the activity manager) and the panel's layout and task manager; Qt 5's
+    # Wayland plugin for them; spectacle takes screenshots; wmctrl asks a
+    # window manager to maximize
+    kwin-wayland plasma-workspace plasma-desktop plasma-integration qtwayland5 xwayland
+    kde-spectacle wmctrl
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

@@ -623,8 +623,9 @@ class SwayDesktop(ProcessSet):
     root. env must give HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR inside
     workdir, which becomes the session user's."""
 
-    def __init__(self, workdir, env):
+    def __init__(self, workdir, env, config=""):
         self.workdir = workdir
+        self.config = config  # more lines for sway's configuration
         self.run_as, self.user = session_user()
         self.processes = []
         self.env = {k: v for k, v in os.environ.items() if not k.startswith(FOREIGN)}
@@ -644,7 +645,7 @@ class SwayDesktop(ProcessSet):
     def start(self):
         sway_config = os.path.join(self.workdir, "sway.conf")
         with open(sway_config, "w") as config:
-            config.write(SWAY_CONFIG.format(width=SCREEN[0], height=SCREEN[1]))
+            config.write(SWAY_CONFIG.format(width=SCREEN[0], height=SCREEN[1]) + self.config)
         waybar_config = os.path.join(self.workdir, "waybar.json")
         with open(waybar_config, "w") as config:
             json.dump(WAYBAR_CONFIG, config)

@@ -31,8 +31,8 @@ APP_ID = "io.github.zephrant.Zephrant"
 class WaylandSession(Session):
     """One run of the program in its own sway session."""
 
-    def start(self):
-        self.desktop = xsession.SwayDesktop(self.root, self.install.variables())
+    def start(self, config=""):
+        self.desktop = xsession.SwayDesktop(self.root, self.install.variables(), config)
         self.desktop.start()
         self.env = self.desktop.env
         with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
@@ -138,6 +138,40 @@ def case_wayland_interval(s, shots):
     check(not leaked, f"the target got the program's own Qt settings: {sorted(leaked)}")
 
 
+PLACE = {"Left": 100, "Top": 120, "Width": 400, "Height": 150}
+# A tiled window takes the size of its tile, which would be saved: float it,
+# as a sway user does with a small window like this.
+FLOATING = f'for_window [app_id="{APP_ID}"] floating enable\n'
+
+
+def saved_place(s):
+    saved = s.saved_settings()["windowstate"]
+    return {k: int(saved[k.lower()]) for k in PLACE}
+
+
+def case_wayland_placement(s, shots):
+    """Five starts and ends, and three hides and shows by Activate in one of
+    them: the saved place stays as it was read, and the window keeps its size."""
+    s.write_settings(**PLACE, Maximized=0, spnTime=600, edtPath=s.target, RunOnce=0,
+                     MakeNoise=0, Enabled=1)
+    for run in range(1, 6):
+        s.start(FLOATING)
+        size = wait_for(s.toplevel, 5, "the toplevel")["rect"]
+        if run == 1:
+            for cycle in range(1, 4):
+                s.activate_item()
+                wait_for(lambda: s.toplevel() is None, 3, f"Activate {cycle} to hide the window")
+                s.activate_item()
+                shown = wait_for(s.toplevel, 3, f"Activate {cycle} to show the window")["rect"]
+                check((shown["width"], shown["height"]) == (size["width"], size["height"]),
+                      f"cycle {cycle}: size {shown}, before {size}")
+        s.process.send_signal(signal.SIGTERM)
+        check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+        check(saved_place(s) == PLACE, f"start {run}: saved {saved_place(s)}, read {PLACE}")
+        s.desktop.stop()
+        s.desktop = None
+
+
 def case_no_display(s, shots):
     """With neither an X display nor a Wayland socket: one clear line, a failure status."""
     runtime = s.install.runtime
@@ -159,6 +193,7 @@ CASES = {
     "wayland_window": case_wayland_window,
     "wayland_activate": case_wayland_activate,
     "wayland_interval": case_wayland_interval,
+    "wayland_placement": case_wayland_placement,
     "no_display": case_no_display,
 }
 

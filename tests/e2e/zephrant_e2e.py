@@ -82,9 +82,11 @@ class Session:
         os.utime(self.settings, (0, 0))
 
     def start(self, tray=True):
-        self.desktop = xsession.Desktop(self.root, tray, env=self.install.variables())
-        self.desktop.start()
-        self.env = self.desktop.env
+        # A restart of the program keeps its desktop.
+        if self.desktop is None:
+            self.desktop = xsession.Desktop(self.root, tray, env=self.install.variables())
+            self.desktop.start()
+            self.env = self.desktop.env
         self.process = self.install.start(self.desktop)
         self.started = time.time()  # the same clock as the target's log
         self.window = xsession.wait_main_window(self.desktop, self.process, visible=False)
@@ -156,6 +158,22 @@ class Session:
         numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])]
         check(len(numbers) == 4, f"no _NET_FRAME_EXTENTS: {out!r}")
         return numbers  # left, right, top, bottom
+
+    def frame(self):
+        """The main window's outer rectangle, frame included: x, y, width, height."""
+        x, y, w, h = self.client_geometry()
+        left, right, top, bottom = self.frame_extents()
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def settled_frame(self):
+        """The outer rectangle once it has stayed the same for a moment; None before."""
+        first = self.frame()
+        time.sleep(0.3)
+        return first if first == self.frame() else None
+
+    def saved_place(self):
+        saved = self.saved_settings()["windowstate"]
+        return tuple(int(saved[k]) for k in ("left", "top", "width", "height"))
 
     def tray_icon(self):
         """The program's window that trayer has embedded in its panel."""
@@ -772,6 +790,85 @@ def case_sni_panel_restart(s):
     check(s.launches() == [], "a single click opened the target")
 
 
+# A saved place in the middle of the screen, away from panels: left, top,
+# width, height of the outer rectangle.
+PLACE = (300, 200, 400, 160)
+
+
+def write_place(s):
+    s.write_settings(Left=PLACE[0], Top=PLACE[1], Width=PLACE[2], Height=PLACE[3], Maximized=0,
+                     spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+
+
+def check_restarts(s, tray):
+    """Five starts and ends: the frame shows at the saved place each time and
+    the same place is saved again."""
+    write_place(s)
+    for run in range(1, 6):
+        s.start(tray=tray)
+        frame = wait_for(s.settled_frame, 5, "the window to settle")
+        s.process.send_signal(signal.SIGTERM)
+        check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+        check(frame == PLACE, f"start {run}: frame {frame}, the settings said {PLACE}")
+        check(s.saved_place() == PLACE, f"start {run}: saved {s.saved_place()}, read {PLACE}")
+
+
+def check_tray_cycles(s, tray):
+    """Three hides and shows from the tray put the frame back where it was;
+    Exit while hidden saves that place."""
+    write_place(s)
+    s.start(tray=tray)
+    frame = wait_for(s.settled_frame, 5, "the window to settle")
+    for cycle in range(1, 4):
+        s.click_tray(1)
+        wait_for(lambda: not s.mapped(), 3, f"click {cycle} to hide the window")
+        s.click_tray(1)
+        wait_for(lambda: s.mapped(), 3, f"click {cycle} to show the window")
+        shown = wait_for(s.settled_frame, 5, "the window to settle")
+        check(shown == frame, f"cycle {cycle}: frame {shown}, before {frame}")
+    s.click_tray(1)
+    wait_for(lambda: not s.mapped(), 3, "a click to hide the window")
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    check(s.saved_place() == PLACE, f"saved {s.saved_place()} from the tray, read {PLACE}")
+
+
+def case_placement_restarts(s):
+    """openbox: five restarts leave the saved place as it was."""
+    check_restarts(s, True)
+
+
+def case_placement_tray_cycles(s):
+    """openbox and trayer: hide and show from the tray keep the frame's place."""
+    check_tray_cycles(s, True)
+
+
+def case_sni_placement_restarts(s):
+    """openbox with xfce4-panel: five restarts leave the saved place as it was."""
+    check_restarts(s, "xfce")
+
+
+def case_sni_placement_tray_cycles(s):
+    """xfce4-panel's tray: hide and show keep the frame's place."""
+    check_tray_cycles(s, "xfce")
+
+
+def case_title_double_click(s):
+    """A double click on the title bar does not maximize the window (it has
+    no maximize button), and leaves it where it was."""
+    write_place(s)
+    s.start()
+    frame = wait_for(s.settled_frame, 5, "the window to settle")
+    x, y, _, _ = s.client_geometry()
+    top = s.frame_extents()[2]
+    s.xdo("mousemove", str(x + 60), str(y - top // 2), "click", "--repeat", "2", "--delay", "80",
+          "1")
+    time.sleep(1)
+    check(not {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} & s.wm_state(),
+          f"the window is maximized: {sorted(s.wm_state())}")
+    check(s.frame() == frame, f"frame {s.frame()} after the double click, before {frame}")
+
+
 # Cases that show a known fault and fail until it is mended: case -> the fault.
 # Such a case passes when its task-list check fails and fails when it passes;
 # remove its entry when the fault is mended.
@@ -791,6 +888,9 @@ CASES = {
     "quit_during_error_box": case_quit_during_error_box,
     "hints_at_map": case_hints_at_map,
     "dialogs_belong_to_the_window": case_dialogs_belong_to_the_window,
+    "placement_restarts": case_placement_restarts,
+    "placement_tray_cycles": case_placement_tray_cycles,
+    "title_double_click": case_title_double_click,
 
     "sni_click": case_sni_click,
     "sni_double_click": case_sni_double_click,
@@ -799,6 +899,8 @@ CASES = {
     "sni_about_task_list": case_sni_about_task_list,
     "sni_browse_task_list": case_sni_browse_task_list,
     "sni_panel_restart": case_sni_panel_restart,
+    "sni_placement_restarts": case_sni_placement_restarts,
+    "sni_placement_tray_cycles": case_sni_placement_tray_cycles,
 }
 
 TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate",

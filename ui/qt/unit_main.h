@@ -53,6 +53,9 @@ struct TMainFormParts {
     // manager's reply overlaps the rest of the start.
     using FrameAnswer = std::function<std::optional<QMargins>()>;
     std::function<FrameAnswer(QWidget&)> askFrame;
+    // The frame around the shown window as the window manager tells it now;
+    // where it tells nothing (or this is empty), Qt's frame geometry.
+    std::function<std::optional<QMargins>(QWidget&)> measureFrame;
 };
 
 TMainFormParts PlatformParts();
@@ -68,6 +71,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     // Shows the window as the program starts: where the settings put it, in
     // the foreground.
     void ShowOnStart();
+    void setVisible(bool visible) override;
 
     TCountdownController& Controller() { return *controller_; }
     std::string StatusText() const;
@@ -162,6 +166,9 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void InitMainWindow();
     void ApplyAnchors();
     void LearnFrame();
+    void RefuseMaximize();
+    std::optional<QMargins> MeasureFrame();
+    QRect ClientRect() const;
     template <typename Handler>
     void Guarded(Handler&& handler);
 
@@ -172,6 +179,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     std::string homePage_;
     std::function<TMainFormParts::FrameAnswer(QWidget&)> askFrame_;
     TMainFormParts::FrameAnswer frameAnswer_;
+    std::function<std::optional<QMargins>(QWidget&)> measureFrame_;
 
     // Each control's design rectangle and the edges it keeps its distance to.
     struct Anchored {
@@ -196,6 +204,12 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
         std::optional<int> left, top, width, height;
     };
     std::optional<Placement> placed_;
+    // The client area when the window was last hidden. A window manager that
+    // lets go of a hidden window may leave it where its frame was, and the
+    // next show would then move the window by its title bar.
+    std::optional<QRect> hiddenAt_;
+    // The settings said maximized: the one way this window gets maximized.
+    bool maximizeAllowed_ = false;
     // Where the design or the settings put the outer edges: Wayland places
     // windows itself and never tells where, so there these are saved again.
     int askedLeft_ = 0;

@@ -5,6 +5,7 @@
 // other platforms these do nothing.
 
 #include <QMargins>
+#include <QRect>
 #include <optional>
 
 class QWidget;
@@ -31,6 +32,18 @@ bool HasSkipTaskbar(QWidget& window);
 // Whether the window manager holds the window iconified (WM_STATE), or
 // nothing when there is no X server to ask.
 std::optional<bool> IsIconic(QWidget& window);
+
+// Where the window's client area is on the screen as the X server has it
+// now, in the window's own pixels. Qt's geometry is what was last asked for
+// unless the window manager reported otherwise, and a window manager that
+// keeps a window out of a panel may move it without a report. Nothing when
+// there is no X server or the window is not made.
+std::optional<QRect> ClientRectOnServer(const QWidget& window);
+
+// The frame that the window manager says it has put around the window
+// (_NET_FRAME_EXTENTS), in the window's own pixels; nothing when it has not
+// said so, or there is no X server.
+std::optional<QMargins> FrameExtents(QWidget& window);
 
 // The frame that the window manager will put around the window, in the
 // window's own pixels, asked for before the window is first mapped: the
