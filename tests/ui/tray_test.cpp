@@ -60,9 +60,25 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"both_styles", {Reason::Trigger, Reason::Trigger, Reason::DoubleClick}, 0, 1},
         ClickCase{"double_alone", {Reason::DoubleClick}, 0, 1},
         ClickCase{"two_doubles", {Reason::Trigger, Reason::DoubleClick, Reason::Trigger}, 1, 1},
-        ClickCase{"context", {Reason::Context}, 0, 0},
-        ClickCase{"middle", {Reason::MiddleClick}, 0, 0}),
+        ClickCase{"context", {Reason::Context}, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Hosts whose left click opens the menu (GNOME's AppIndicator) leave the
+// middle button, sent as SecondaryActivate, to show and hide the window.
+TEST(TrayClicks, AMiddleClickIsASingleClickAtOnceAndNeverHalfADouble) {
+    constexpr int kDoubleClickMs = 150;
+    TTrayClicks clicks(kDoubleClickMs);
+    QSignalSpy single(&clicks, &TTrayClicks::Click);
+    QSignalSpy dbl(&clicks, &TTrayClicks::DblClick);
+    clicks.Activated(Reason::MiddleClick);
+    EXPECT_EQ(single.count(), 1);
+    clicks.Activated(Reason::MiddleClick);
+    EXPECT_EQ(single.count(), 2);
+    clicks.Activated(Reason::Trigger);
+    QTest::qWait(kDoubleClickMs * 3);
+    EXPECT_EQ(single.count(), 3);
+    EXPECT_EQ(dbl.count(), 0);
+}
 
 TEST(TrayClicks, ClicksFartherApartThanTheDoubleClickTimeAreTwoSingles) {
     constexpr int kDoubleClickMs = 60;

@@ -25,6 +25,12 @@ void TTrayClicks::Activated(QSystemTrayIcon::ActivationReason reason) {
                 ReportDouble();
             }
             break;
+        case QSystemTrayIcon::MiddleClick:
+            // Where a host keeps the left click for the menu, the middle one
+            // (SecondaryActivate) is the way left to show or hide the window;
+            // no double click is made of it, so it needs no wait.
+            emit Click();
+            break;
         default:
             break;
     }

@@ -4,7 +4,8 @@
 // single click is reported only once the double-click time has passed without
 // a second one, and a double click is reported alone. XEmbed trays report a
 // double click as a trigger followed by a double click; StatusNotifierItem
-// trays send two triggers instead. Both give one double click.
+// trays send two triggers instead. Both give one double click. A middle click
+// is a single click of its own, reported at once.
 
 #include <QElapsedTimer>
 #include <QObject>
