@@ -29,6 +29,9 @@ test_packages=(
     # list on X11 (xwd reads its pixels), and Wayland with no X server: sway,
     # waybar's tray, grim; qt6-wayland lets the program itself run there
     xfce4-panel dbus x11-apps sway waybar grim qt6-wayland
+    # GNOME Shell headless with its Xwayland, stock and with the AppIndicator
+    # extension as its tray (about 120 packages, 103 MB, 1.5 minutes here)
+    gnome-shell gnome-shell-extension-appindicator xwayland
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

@@ -142,6 +142,7 @@ def registered_items(env, run_as=None):
     items = []
     for entry in re.findall(r'string "([^"]*)"', reply):
         name, slash, path = entry.partition("/")
+        name = name.rstrip("@")  # GNOME's AppIndicator watcher writes "name@/path"
         items.append((name, slash + path if slash else "/StatusNotifierItem"))
     return items
 
