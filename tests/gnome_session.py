@@ -200,6 +200,40 @@ class GnomeDesktop(xsession.ProcessSet):
         value = json.loads(text)
         return json.loads(value) if isinstance(value, str) else value
 
+    def status_icon(self, item):
+        """The top bar's name for the icon of a StatusNotifierItem (bus name,
+        path), as the AppIndicator extension adds it; None while it has none."""
+        key = f"appindicator-{item[0]}@{item[1]}"
+        return key if self.eval(f"!!Main.panel.statusArea[{json.dumps(key)}]") == "true" else None
+
+    def click_status_icon(self, key, button, count=1):
+        """Clicks a top bar icon with a virtual pointer of the shell's own, as
+        a hand on the mouse would: button 1 left, 2 middle, 3 right."""
+        script = """(() => {
+            const Clutter = imports.gi.Clutter;
+            const icon = Main.panel.statusArea[%s];
+            const [x, y] = icon.get_transformed_position();
+            const [w, h] = icon.get_transformed_size();
+            global._zephrantPointer ??= Clutter.get_default_backend().get_default_seat()
+                .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+            const pointer = global._zephrantPointer;
+            const t = global.get_current_time() * 1000;
+            pointer.notify_absolute_motion(t, x + w / 2, y + h / 2);
+            pointer.notify_button(t, %d, Clutter.ButtonState.PRESSED);
+            pointer.notify_button(t + 1000, %d, Clutter.ButtonState.RELEASED);
+            return true;
+        })()""" % (json.dumps(key), button, button)
+        for click in range(count):
+            if click:
+                time.sleep(0.08)  # well within the double-click time
+            check(self.eval(script) == "true", f"no click on the top bar's {key}")
+
+    def status_menu_open(self, key):
+        return self.eval(f"Main.panel.statusArea[{json.dumps(key)}].menu.isOpen") == "true"
+
+    def close_status_menu(self, key):
+        self.eval(f"Main.panel.statusArea[{json.dumps(key)}].menu.close()")
+
     def screenshot(self, path):
         """A PNG of the whole screen, by the shell itself (unsafe mode), without
         the notice that unsafe mode is on."""

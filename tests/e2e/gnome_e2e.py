@@ -63,6 +63,11 @@ class GnomeSession(Session):
             self.item = wait_for(
                 lambda: xsession.item_of(self.env, self.process.pid, self.desktop.run_as), 10,
                 "the program's StatusNotifierItem at the extension's watcher")
+            self.icon = wait_for(lambda: self.desktop.status_icon(self.item), 10,
+                                 "the program's icon in the top bar")
+
+    def click_icon(self, button, count=1):
+        self.desktop.click_status_icon(self.icon, button, count)
 
     def stop(self):
         """Ends the run as a logout does; the settings are saved."""
@@ -200,16 +205,16 @@ class FrameMoved(Failure):
 
 
 def case_gnome_ai_show_hide(s, shots):
-    """The tray's middle click (SecondaryActivate) hides and shows the window,
-    which comes back with the same frame and stays out of the task lists."""
+    """A middle click on the top bar's icon hides and shows the window, which
+    comes back with the same frame and stays out of the task lists."""
     s.start_desktop(appindicator=True)
     write_default_settings(s)
     s.start()
     frame = s.main()["frame"]
     for cycle in range(SHOW_HIDE_CYCLES):
-        s.item_call("SecondaryActivate")
+        s.click_icon(2)
         wait_for(lambda: not (s.main() or {}).get("shown"), 3, "a middle click to hide")
-        s.item_call("SecondaryActivate")
+        s.click_icon(2)
         wait_for(lambda: (s.main() or {}).get("shown"), 3, "a middle click to show")
         time.sleep(0.3)
         main = s.main()
@@ -221,15 +226,23 @@ def case_gnome_ai_show_hide(s, shots):
 
 
 def case_gnome_ai_tray(s, shots):
-    """The window stays out of the task lists; a double click (one Activate)
-    hides it after the double-click time and opens nothing; the menu's Run
-    opens the target and Exit ends the program, saving."""
+    """The window stays out of the task lists. Clicks on the top bar's icon:
+    the left one and the right one open the menu and leave the window; a
+    double click (one Activate) hides the window after the double-click time
+    and opens nothing. The menu's Run opens the target; Exit ends the
+    program, saving."""
     s.start_desktop(appindicator=True)
     write_default_settings(s)
     s.start()
     check(s.main()["skip_taskbar"] and not s.main()["in_tab_list"],
           f"the window is in the shell's task lists: {s.main()}")
-    s.item_call("Activate")
+    for button in (1, 3):
+        s.click_icon(button)
+        wait_for(lambda: s.desktop.status_menu_open(s.icon), 3, f"button {button} to open the menu")
+        s.desktop.close_status_menu(s.icon)
+        time.sleep(1)  # past the double-click time
+        check(s.main()["shown"], f"button {button} hid the window")
+    s.click_icon(1, count=2)
     wait_for(lambda: not (s.main() or {}).get("shown"), 3, "a double click to hide")
     check(s.launches() == [], "a double click on GNOME opened the target")
     s.menu_click("Run")
