@@ -6,9 +6,10 @@ unprivileged user, with the AppIndicator extension as its tray (the gnome_ai_
 cases) or stock, with no tray and no taskbar (gnome_stock_). The program runs
 on the shell's Xwayland, as a user gets it by default. The shell's own view
 of the window (frame, task lists, maximize) is read through
-org.gnome.Shell.Eval; the tray is driven over D-Bus as the extension drives
-it: its double click sends Activate, its middle click SecondaryActivate, and
-its menu is the item's DBusMenu.
+org.gnome.Shell.Eval; the top bar's icon is clicked with a virtual pointer of
+the shell's own (the extension turns a double click into Activate and a
+middle click into SecondaryActivate, and opens the menu on a left click), and
+the menu's entries are clicked over the item's DBusMenu.
 
 Usage: gnome_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
 """
@@ -20,7 +21,6 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -88,13 +88,6 @@ class GnomeSession(Session):
     def placement(self):
         saved = self.saved_settings()["windowstate"]
         return {k: saved.get(k) for k in ("left", "top", "width", "height", "maximized")}
-
-    def item_call(self, method):
-        name, path = self.item
-        reply = xsession.bus_call(self.env, f"--dest={name}", path,
-                                  f"org.kde.StatusNotifierItem.{method}", "int32:0", "int32:0",
-                                  run_as=self.desktop.run_as)
-        check(reply is not None, f"{method} on {name}{path} failed")
 
     def menu_click(self, label):
         """Clicks the item's menu entry with that label, as the extension does."""
@@ -306,41 +299,17 @@ TOOLS = ["gnome-shell", "Xwayland", "gsettings", "gdbus", "dbus-daemon", "dbus-r
          "dbus-send", "xdotool", "xprop"]
 
 
-def run_known_fault(name, body, show_output):
-    fault, what = KNOWN_FAULTS[name]
-    began = time.monotonic()
-    try:
-        body()
-    except fault as failure:
-        print(f"XFAIL {name} ({time.monotonic() - began:.1f} s): {failure} "
-              f"(known fault: {what})", flush=True)
-        return True
-    except Exception as failure:
-        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
-        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
-        show_output()
-        return False
-    print(f"XPASS {name}: the known fault is mended; remove the case from KNOWN_FAULTS",
-          flush=True)
-    return False
-
-
 def run_case(exe, name, keep, shots):
     session = GnomeSession(exe, name)
 
     def show_output():
-        for log in ("zephrant.log", "gnome-shell.log"):
-            try:
-                with open(os.path.join(session.root, log), errors="replace") as text:
-                    tail = text.read()[-2000:]
-            except OSError:
-                continue
-            if tail:
-                print(f"--- {log} ---\n{tail}", flush=True)
+        xsession.print_logs(session.root, ("zephrant.log", "gnome-shell.log"))
 
     try:
         if name in KNOWN_FAULTS:
-            return run_known_fault(name, lambda: CASES[name](session, shots), show_output)
+            fault, what = KNOWN_FAULTS[name]
+            return xsession.run_known_fault(name, lambda: CASES[name](session, shots), fault,
+                                            what, show_output)
         return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
     finally:
         session.close()

@@ -224,14 +224,7 @@ def run_case(exe, name, keep, shots):
     session = (Session if name == "no_display" else WaylandSession)(exe, name)
 
     def show_output():
-        for log in ("zephrant.log", "sway.log", "waybar.log"):
-            try:
-                with open(os.path.join(session.root, log), errors="replace") as text:
-                    tail = text.read()[-2000:]
-            except OSError:
-                continue
-            if tail:
-                print(f"--- {log} ---\n{tail}", flush=True)
+        xsession.print_logs(session.root, ("zephrant.log", "sway.log", "waybar.log"))
 
     try:
         return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
