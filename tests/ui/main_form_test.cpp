@@ -82,6 +82,16 @@ class MainFormTest : public ::testing::Test {
         parts.homePage = kHome;
         parts.doubleClickMs = 50;
         parts.askFrame = [frame](QWidget&) { return [frame] { return frame; }; };
+        if (!measures.empty()) {
+            // One measure after another; the last one stays.
+            parts.measureFrame = [this](QWidget&) {
+                const std::optional<QMargins> m = measures.front();
+                if (measures.size() > 1) {
+                    measures.erase(measures.begin());
+                }
+                return m;
+            };
+        }
         form = std::make_unique<TMainForm>(std::move(parts));
     }
 
@@ -99,6 +109,9 @@ class MainFormTest : public ::testing::Test {
     QTemporaryDir dir;
     std::string settingsPath;
     bool trayAvailable = true;
+    // What the window manager reports as the frame, measure by measure;
+    // empty: Qt's frame geometry.
+    std::vector<std::optional<QMargins>> measures;
     Log log;
     FakeCountdownServices* services = nullptr;
     FakeDesktop* desktop = nullptr;
@@ -370,6 +383,78 @@ TEST_F(MainFormTest, SavedPlacementIsTheOuterRectangleAndComesBackUnchanged) {
     EXPECT_EQ(Saved("WindowState", "Top"), "120");
     EXPECT_EQ(Saved("WindowState", "Width"), "400");
     EXPECT_EQ(Saved("WindowState", "Height"), "150");
+}
+
+// A frame measured while the window manager is still building its frame (a
+// 1 x 1 frame window), or answered wrong, once grew the window on every start.
+TEST_F(MainFormTest, AnImpossibleFrameIsNeverLearnt) {
+    const QMargins real(1, 20, 1, 5);
+    const QMargins impossible[] = {
+        {0, 0, -383, -132},  // against a 1 x 1 frame window
+        {-4, 20, 1, 5},
+        {0, 900, 0, 0},  // taller than the screen
+    };
+    for (const QMargins& wrong : impossible) {
+        SCOPED_TRACE(::testing::PrintToString(wrong));
+        WriteSettings("[WindowState]\nLeft=100\nTop=120\nWidth=400\nHeight=150\n");
+        measures = {wrong, wrong, real};
+        Create(wrong);
+        EXPECT_EQ(form->geometry(), QRect(100, 120, 400, 150)) << "a wrong answer was used";
+        Show();
+        QTRY_COMPARE(form->geometry(), QRect(101, 140, 398, 125));
+        form.reset();
+        EXPECT_EQ(Saved("WindowState", "Left"), "100");
+        EXPECT_EQ(Saved("WindowState", "Top"), "120");
+        EXPECT_EQ(Saved("WindowState", "Width"), "400");
+        EXPECT_EQ(Saved("WindowState", "Height"), "150");
+    }
+}
+
+// A window manager may leave a hidden window where its frame was (the client
+// moved up by the title bar); the next show, and a save, must not follow.
+TEST_F(MainFormTest, HideAndShowKeepTheWindowsPlace) {
+    WriteSettings("[WindowState]\nLeft=100\nTop=120\nWidth=400\nHeight=150\n");
+    Create(QMargins(1, 20, 1, 5));
+    Show();
+    const QRect place = form->geometry();
+    const auto hideAndLetGo = [&] {
+        form->TrayIcon->HideMainWindow();
+        ASSERT_FALSE(form->isVisible());
+        // As Qt takes it from the window manager's report.
+        form->setGeometry(place.translated(-1, -20));
+    };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
+        hideAndLetGo();
+        form->TrayIcon->ShowMainWindow();
+        EXPECT_EQ(form->geometry(), place);
+    }
+    hideAndLetGo();
+    form->mnuExit->trigger();
+    form.reset();
+    EXPECT_EQ(Saved("WindowState", "Left"), "100");
+    EXPECT_EQ(Saved("WindowState", "Top"), "120");
+}
+
+// The window has no maximize button; a window manager that maximizes it all
+// the same (a double click on the title bar) is undone, but the settings may
+// still start it maximized.
+TEST_F(MainFormTest, OnlyTheSettingsMaximizeTheWindow) {
+    for (const char* maximized : {"0", "1"}) {
+        SCOPED_TRACE(maximized);
+        WriteSettings(std::string("[WindowState]\nLeft=100\nTop=120\nMaximized=") + maximized);
+        Create(QMargins(1, 20, 1, 5));
+        Show();
+        const QRect place = form->geometry();
+        form->setWindowState(form->windowState() | Qt::WindowMaximized);  // the window manager
+        QTest::qWait(50);
+        EXPECT_EQ(form->isMaximized(), *maximized == '1');
+        if (*maximized == '0') {
+            EXPECT_EQ(form->geometry(), place);
+        }
+        form.reset();
+        EXPECT_EQ(Saved("WindowState", "Maximized"), maximized);
+    }
 }
 
 // A saved size the window cannot show its design at, or that no screen can

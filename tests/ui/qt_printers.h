@@ -3,6 +3,7 @@
 // Readable failure messages for the Qt values the widget tests compare.
 
 #include <QColor>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -17,6 +18,10 @@ inline void PrintTo(const QSize& s, std::ostream* os) {
 }
 inline void PrintTo(const QPoint& p, std::ostream* os) {
     *os << "QPoint(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QMargins& m, std::ostream* os) {
+    *os << "QMargins(" << m.left() << ", " << m.top() << ", " << m.right() << ", " << m.bottom()
+        << ")";
 }
 inline void PrintTo(const QColor& c, std::ostream* os) {
     *os << c.name().toStdString();

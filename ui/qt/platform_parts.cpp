@@ -29,6 +29,9 @@ TMainFormParts PlatformParts() {
         auto request = std::make_shared<TFrameExtentsRequest>(window);
         return [request] { return request->Await(kFrameRequestMs); };
     };
+    // Read from the server each time: Qt keeps the frame it worked out while
+    // the window manager was still building it.
+    parts.measureFrame = [](QWidget& window) { return FrameExtents(window); };
     return parts;
 }
 

@@ -8,6 +8,7 @@
 #include <QCompleter>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "ui/qt/colours.h"
 #include "ui/qt/interval_edit.h"
 #include "ui/qt/owned_window.h"
+#include "ui/qt/window_frame.h"
 #include "ui/qt/xlib_requests.h"
 
 namespace zephrant {
@@ -96,7 +99,8 @@ TMainForm::TMainForm(TMainFormParts parts)
       settingsPath_(std::move(parts.settingsPath)),
       defaultTarget_(std::move(parts.defaultTarget)),
       homePage_(std::move(parts.homePage)),
-      askFrame_(std::move(parts.askFrame)) {
+      askFrame_(std::move(parts.askFrame)),
+      measureFrame_(std::move(parts.measureFrame)) {
     desktop_->SetOwner(this);
     KeepOwnedWindowsOffTaskbar(*this);
     CreateDesign();
@@ -261,7 +265,9 @@ void TMainForm::FormCreate() {
 
 void TMainForm::InitMainWindow() {
     if (frameAnswer_) {
-        frame_ = frameAnswer_().value_or(QMargins());
+        const std::optional<QMargins> answer = frameAnswer_();
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        frame_ = answer && PlausibleFrame(*answer, screen) ? *answer : QMargins();
     }
     placed_.emplace();
     placed_->designWidth = Width();
@@ -362,6 +368,7 @@ bool TMainForm::Maximized() const {
     return (windowState() & Qt::WindowMaximized) != 0;
 }
 void TMainForm::SetMaximized() {
+    maximizeAllowed_ = true;
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -372,17 +379,21 @@ bool PositionKnown() {
 }
 }  // namespace
 
+QRect TMainForm::ClientRect() const {
+    return !isVisible() && hiddenAt_ ? *hiddenAt_ : geometry();
+}
+
 int TMainForm::Left() const {
-    return PositionKnown() ? geometry().x() - frame_.left() : askedLeft_;
+    return PositionKnown() ? ClientRect().x() - frame_.left() : askedLeft_;
 }
 int TMainForm::Top() const {
-    return PositionKnown() ? geometry().y() - frame_.top() : askedTop_;
+    return PositionKnown() ? ClientRect().y() - frame_.top() : askedTop_;
 }
 int TMainForm::Width() const {
-    return geometry().width() + frame_.left() + frame_.right();
+    return ClientRect().width() + frame_.left() + frame_.right();
 }
 int TMainForm::Height() const {
-    return geometry().height() + frame_.top() + frame_.bottom();
+    return ClientRect().height() + frame_.top() + frame_.bottom();
 }
 
 void TMainForm::SetLeft(int left) {
@@ -456,17 +467,31 @@ void TMainForm::SetMakeNoise(bool value) {
 
 // --- the frame -------------------------------------------------------------------
 
-void TMainForm::LearnFrame() {
-    if (!isVisible() || windowState() != Qt::WindowNoState) {
-        return;  // a maximized or minimized window has another frame, or none
+std::optional<QMargins> TMainForm::MeasureFrame() {
+    if (measureFrame_) {
+        if (std::optional<QMargins> told = measureFrame_(*this)) {
+            return told;
+        }
     }
     const QRect outer = frameGeometry();
     const QRect inner = geometry();
     if (outer == inner) {
-        return;  // not known yet
+        return std::nullopt;  // not known yet
     }
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+void TMainForm::LearnFrame() {
+    if (!isVisible() || windowState() != Qt::WindowNoState) {
+        return;  // a maximized or minimized window has another frame, or none
+    }
+    const std::optional<QMargins> measured = MeasureFrame();
+    const ScreenRect screen = PrimaryScreen();
+    if (!measured || !PlausibleFrame(*measured, QSize(screen.width, screen.height))) {
+        return;  // not known yet, or caught half-built: the next event tells
+    }
+    const QMargins frame = *measured;
     const bool guessedWrong = frame != frame_;
     frame_ = frame;
     frameLearnt_ = true;
@@ -483,7 +508,6 @@ void TMainForm::LearnFrame() {
             r.setHeight(std::max(*placed->height - frame_.top() - frame_.bottom(), 0));
         }
         // A first start's place at the screen's edge stays at the edge.
-        const ScreenRect screen = PrimaryScreen();
         const int right = screen.left + screen.width;
         const int bottom = screen.top + screen.height - kFirstStartBottomMargin;
         const int width = r.width() + frame_.left() + frame_.right();
@@ -501,16 +525,30 @@ void TMainForm::LearnFrame() {
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
-    // Before mapping, so that the window appears with the current title.
+    // Before mapping, so that the window appears with the current title and
+    // where it was hidden.
     setWindowTitle(caption_);
+    if (const std::optional<QRect> place = std::exchange(hiddenAt_, std::nullopt);
+        place && !event->spontaneous() && windowState() == Qt::WindowNoState &&
+        geometry() != *place) {
+        setGeometry(*place);
+    }
     QWidget::showEvent(event);
     // The window manager frames the window some moments after it is mapped.
-    for (int delay : {0, 50, 150, 400, 1000}) {
+    for (int delay : {0, 50, 150, 400, 1000, 2500}) {
         QTimer::singleShot(delay, this, [this] {
             if (!frameLearnt_) {
                 LearnFrame();
             }
         });
+    }
+}
+
+void TMainForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous() && PositionKnown() &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0) {
+        hiddenAt_ = geometry();
     }
 }
 
@@ -589,8 +627,27 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
 bool TMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         FormActivate();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        RefuseMaximize();
     }
     return QWidget::event(event);
+}
+
+void TMainForm::RefuseMaximize() {
+    // The window has no maximize button, but some window managers offer one
+    // all the same, or maximize on a double click on the title bar, unless
+    // the window cannot be resized at all: undo theirs.
+    if (maximizeAllowed_ || !Maximized()) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!maximizeAllowed_ && Maximized()) {
+                setWindowState(windowState() & ~Qt::WindowMaximized);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 // --- handlers --------------------------------------------------------------------------

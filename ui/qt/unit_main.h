@@ -53,6 +53,9 @@ struct TMainFormParts {
     // manager's reply overlaps the rest of the start.
     using FrameAnswer = std::function<std::optional<QMargins>()>;
     std::function<FrameAnswer(QWidget&)> askFrame;
+    // The frame around the shown window as the window manager tells it now;
+    // where it tells nothing (or this is empty), Qt's frame geometry.
+    std::function<std::optional<QMargins>(QWidget&)> measureFrame;
 };
 
 TMainFormParts PlatformParts();
@@ -153,6 +156,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -162,6 +166,9 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     void InitMainWindow();
     void ApplyAnchors();
     void LearnFrame();
+    void RefuseMaximize();
+    std::optional<QMargins> MeasureFrame();
+    QRect ClientRect() const;
     template <typename Handler>
     void Guarded(Handler&& handler);
 
@@ -172,6 +179,7 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
     std::string homePage_;
     std::function<TMainFormParts::FrameAnswer(QWidget&)> askFrame_;
     TMainFormParts::FrameAnswer frameAnswer_;
+    std::function<std::optional<QMargins>(QWidget&)> measureFrame_;
 
     // Each control's design rectangle and the edges it keeps its distance to.
     struct Anchored {
@@ -196,6 +204,12 @@ class TMainForm final : public QWidget, public ICountdownView, public ISettingsV
         std::optional<int> left, top, width, height;
     };
     std::optional<Placement> placed_;
+    // The client area when the window was last hidden. A window manager that
+    // lets go of a hidden window may leave it where its frame was, and the
+    // next show would then move the window by its title bar.
+    std::optional<QRect> hiddenAt_;
+    // The settings said maximized: the one way this window gets maximized.
+    bool maximizeAllowed_ = false;
     // Where the design or the settings put the outer edges: Wayland places
     // windows itself and never tells where, so there these are saved again.
     int askedLeft_ = 0;

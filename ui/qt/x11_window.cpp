@@ -159,27 +159,35 @@ TFrameExtentsRequest::TFrameExtentsRequest(QWidget& window) : window_(window) {
     sent_ = true;
 }
 
-std::optional<QMargins> TFrameExtentsRequest::Await(int timeoutMs) {
+std::optional<QMargins> FrameExtents(QWidget& window) {
     xcb_connection_t* c = X11Connection();
-    if (!sent_ || c == nullptr) {
+    if (c == nullptr || !window.testAttribute(Qt::WA_WState_Created)) {
         return std::nullopt;
     }
-    const auto id = static_cast<xcb_window_t>(window_.winId());
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const auto values =
+        ReadProperty<std::uint32_t>(c, static_cast<xcb_window_t>(window.winId()),
+                                    Atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    if (values.size() != 4) {
+        return std::nullopt;
+    }
+    const qreal ratio = window.devicePixelRatioF();
+    const auto logical = [ratio](std::uint32_t v) {
+        return static_cast<int>(std::lround(v / ratio));
+    };
+    // The property's order is left, right, top, bottom.
+    return QMargins(logical(values[0]), logical(values[2]), logical(values[1]), logical(values[3]));
+}
 
+std::optional<QMargins> TFrameExtentsRequest::Await(int timeoutMs) {
+    if (!sent_ || X11Connection() == nullptr) {
+        return std::nullopt;
+    }
     // The window manager answers by setting the property on our window; it
     // usually takes a round trip or two.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
-        const auto values = ReadProperty<std::uint32_t>(c, id, extents, XCB_ATOM_CARDINAL);
-        if (values.size() == 4) {
-            const qreal ratio = window_.devicePixelRatioF();
-            const auto logical = [ratio](std::uint32_t v) {
-                return static_cast<int>(std::lround(v / ratio));
-            };
-            // The property's order is left, right, top, bottom.
-            return QMargins(logical(values[0]), logical(values[2]), logical(values[1]),
-                            logical(values[3]));
+        if (std::optional<QMargins> frame = FrameExtents(window_)) {
+            return frame;
         }
         // Short naps: the start of the program waits for this answer.
         std::this_thread::sleep_for(std::chrono::microseconds(250));

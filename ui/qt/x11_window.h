@@ -32,6 +32,11 @@ bool HasSkipTaskbar(QWidget& window);
 // nothing when there is no X server to ask.
 std::optional<bool> IsIconic(QWidget& window);
 
+// The frame that the window manager says it has put around the window
+// (_NET_FRAME_EXTENTS), in the window's own pixels; nothing when it has not
+// said so, or there is no X server.
+std::optional<QMargins> FrameExtents(QWidget& window);
+
 // The frame that the window manager will put around the window, in the
 // window's own pixels, asked for before the window is first mapped: the
 // question goes out on construction, and Await takes the answer. Nothing when
