@@ -193,10 +193,6 @@ def case_gnome_stock_placement(s, shots):
     check_placement_fixed_point(s)
 
 
-class FrameMoved(Failure):
-    """The window came back from the tray with its frame elsewhere."""
-
-
 def case_gnome_ai_show_hide(s, shots):
     """A middle click on the top bar's icon hides and shows the window, which
     comes back with the same frame and stays out of the task lists."""
@@ -213,8 +209,7 @@ def case_gnome_ai_show_hide(s, shots):
         main = s.main()
         check(main["skip_taskbar"] and not main["in_tab_list"],
               f"cycle {cycle + 1}: the window is in the shell's task lists: {main}")
-        if main["frame"] != frame:
-            raise FrameMoved(f"cycle {cycle + 1}: frame {main['frame']}, was {frame}")
+        check(main["frame"] == frame, f"cycle {cycle + 1}: frame {main['frame']}, was {frame}")
     check(s.launches() == [], "a show or hide opened the target")
 
 
@@ -288,13 +283,6 @@ CASES = {
     "gnome_stock_dialogs": case_gnome_stock_dialogs,
 }
 
-# Cases whose fault is not mended yet: they pass when that fault shows, and
-# fail when it is gone (then remove them here) or when anything else fails.
-KNOWN_FAULTS = {
-    "gnome_ai_show_hide": (FrameMoved, "each show from the tray moves the window up by its "
-                                       "title bar"),
-}
-
 TOOLS = ["gnome-shell", "Xwayland", "gsettings", "gdbus", "dbus-daemon", "dbus-run-session",
          "dbus-send", "xdotool", "xprop"]
 
@@ -306,10 +294,6 @@ def run_case(exe, name, keep, shots):
         xsession.print_logs(session.root, ("zephrant.log", "gnome-shell.log"))
 
     try:
-        if name in KNOWN_FAULTS:
-            fault, what = KNOWN_FAULTS[name]
-            return xsession.run_known_fault(name, lambda: CASES[name](session, shots), fault,
-                                            what, show_output)
         return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
     finally:
         session.close()
