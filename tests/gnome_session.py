@@ -208,7 +208,9 @@ class GnomeDesktop(xsession.ProcessSet):
 
     def click_status_icon(self, key, button, count=1):
         """Clicks a top bar icon with a virtual pointer of the shell's own, as
-        a hand on the mouse would: button 1 left, 2 middle, 3 right."""
+        a hand on the mouse would: button 1 left, 2 middle, 3 right; count
+        clicks 100 ms apart by their time stamps, all sent at once so that a
+        slow test machine cannot stretch a double click."""
         script = """(() => {
             const Clutter = imports.gi.Clutter;
             const icon = Main.panel.statusArea[%s];
@@ -217,16 +219,15 @@ class GnomeDesktop(xsession.ProcessSet):
             global._zephrantPointer ??= Clutter.get_default_backend().get_default_seat()
                 .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
             const pointer = global._zephrantPointer;
-            const t = global.get_current_time() * 1000;
+            let t = global.get_current_time() * 1000;
             pointer.notify_absolute_motion(t, x + w / 2, y + h / 2);
-            pointer.notify_button(t, %d, Clutter.ButtonState.PRESSED);
-            pointer.notify_button(t + 1000, %d, Clutter.ButtonState.RELEASED);
+            for (let click = 0; click < %d; click++, t += 100000) {
+                pointer.notify_button(t, %d, Clutter.ButtonState.PRESSED);
+                pointer.notify_button(t + 1000, %d, Clutter.ButtonState.RELEASED);
+            }
             return true;
-        })()""" % (json.dumps(key), button, button)
-        for click in range(count):
-            if click:
-                time.sleep(0.08)  # well within the double-click time
-            check(self.eval(script) == "true", f"no click on the top bar's {key}")
+        })()""" % (json.dumps(key), count, button, button)
+        check(self.eval(script) == "true", f"no click on the top bar's {key}")
 
     def status_menu_open(self, key):
         return self.eval(f"Main.panel.statusArea[{json.dumps(key)}].menu.isOpen") == "true"
