@@ -49,7 +49,7 @@ namespace {
 // own one line what it makes of the refusal, or goes on to Wayland quietly.
 class TQuietStderr {
   public:
-    TQuietStderr() : saved_(::dup(STDERR_FILENO)) {
+    TQuietStderr() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         if (saved_ >= 0 && null >= 0) {
             ::dup2(null, STDERR_FILENO);
