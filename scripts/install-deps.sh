@@ -33,8 +33,11 @@ test_packages=(
     # the activity manager) and the panel's layout and task manager; Qt 5's
     # Wayland plugin for them; spectacle takes screenshots; wmctrl asks a
     # window manager to maximize
-    kwin-wayland plasma-workspace plasma-desktop plasma-integration qtwayland5 xwayland
+    kwin-wayland plasma-workspace plasma-desktop plasma-integration qtwayland5
     kde-spectacle wmctrl
+    # GNOME Shell headless, stock and with the AppIndicator extension as its
+    # tray (about 120 packages, 103 MB, 1.5 minutes here); Xwayland for both
+    gnome-shell gnome-shell-extension-appindicator xwayland
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

@@ -142,6 +142,7 @@ def registered_items(env, run_as=None):
     items = []
     for entry in re.findall(r'string "([^"]*)"', reply):
         name, slash, path = entry.partition("/")
+        name = name.rstrip("@")  # GNOME's AppIndicator watcher writes "name@/path"
         items.append((name, slash + path if slash else "/StatusNotifierItem"))
     return items
 
@@ -564,6 +565,40 @@ def run_reported(name, body, on_failure=None):
         return False
     print(f"PASS {name} ({time.monotonic() - began:.1f} s)", flush=True)
     return True
+
+
+def run_known_fault(name, body, fault, what, on_failure=None):
+    """Runs the case of a fault not mended yet: passes (XFAIL) when body()
+    raises that fault, fails on anything else and when the fault is gone
+    (XPASS: the case is then to be run as any other)."""
+    began = time.monotonic()
+    try:
+        body()
+    except fault as failure:
+        print(f"XFAIL {name} ({time.monotonic() - began:.1f} s): {failure} "
+              f"(known fault: {what})", flush=True)
+        return True
+    except Exception as failure:
+        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
+        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
+        if on_failure:
+            on_failure()
+        return False
+    print(f"XPASS {name}: the known fault is mended; remove the case from KNOWN_FAULTS",
+          flush=True)
+    return False
+
+
+def print_logs(folder, names, tail=2000):
+    """The end of each log in folder that has something in it, for a failure's report."""
+    for log in names:
+        try:
+            with open(os.path.join(folder, log), errors="replace") as text:
+                end = text.read()[-tail:]
+        except OSError:
+            continue
+        if end:
+            print(f"--- {log} ---\n{end}", flush=True)
 
 
 # --- a Wayland desktop: sway, headless ------------------------------------------

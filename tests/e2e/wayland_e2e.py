@@ -11,6 +11,7 @@ Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --li
 """
 
 import os
+import secrets
 import shutil
 import signal
 import subprocess
@@ -31,10 +32,10 @@ APP_ID = "io.github.zephrant.Zephrant"
 class WaylandSession(Session):
     """One run of the program in its own sway session."""
 
-    def start(self, config=""):
+    def start(self, config="", extra_env=None):
         self.desktop = xsession.SwayDesktop(self.root, self.install.variables(), config)
         self.desktop.start()
-        self.env = self.desktop.env
+        self.env = {**self.desktop.env, **(extra_env or {})}
         with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
             self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
                                             stdout=log, stderr=subprocess.STDOUT, env=self.env,
@@ -172,19 +173,72 @@ def case_wayland_placement(s, shots):
         s.desktop = None
 
 
+def free_x_display():
+    """A DISPLAY with no X server behind it."""
+    number = 93
+    while os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+        number += 1
+    return f":{number}"
+
+
+class StaleXAuthority:
+    """An Xvfb that wants a cookie, and an XAUTHORITY file with another one, as
+    a display left over from an earlier login gives; with, its variables."""
+
+    def __init__(self, root):
+        self.root = root
+        self.xvfb = None
+
+    def __enter__(self):
+        server_auth = os.path.join(self.root, "server.auth")
+        client_auth = os.path.join(self.root, "stale.auth")
+        for path in (server_auth, client_auth):
+            subprocess.run(["xauth", "-q", "-f", path, "add", ":0", ".", secrets.token_hex(16)],
+                           stdin=subprocess.DEVNULL, capture_output=True, check=True)
+        read_end, write_end = os.pipe()
+        try:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-nolisten", "tcp",
+                 "-noreset"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+        finally:
+            os.close(write_end)
+        number = xsession.read_line_from(read_end, 15, "display number from Xvfb")
+        return {"DISPLAY": ":" + number, "XAUTHORITY": client_auth}
+
+    def __exit__(self, *exc):
+        xsession.stop_process(self.xvfb)
+
+
+def case_wayland_x11_refused(s, shots):
+    """An X server that refuses our XAUTHORITY gives way to the Wayland socket beside it."""
+    s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
+    with StaleXAuthority(s.root) as stale:
+        s.start(extra_env=stale)
+        node = s.toplevel()
+        check(not node.get("window_properties"), "the program runs through X11, not on Wayland")
+
+
 def case_no_display(s, shots):
-    """With neither an X display nor a Wayland socket: one clear line, a failure status."""
+    """With neither an X display that lets us in nor a Wayland socket: one clear
+    line, a failure status (never Qt's abort)."""
     runtime = s.install.runtime
     base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": s.install.home,
             "XDG_RUNTIME_DIR": runtime, "LC_ALL": "C.UTF-8"}
-    for extra in ({}, {"XDG_SESSION_TYPE": "wayland"},
-                  {"XDG_SESSION_TYPE": "wayland", "WAYLAND_DISPLAY": "wayland-7"},
-                  {"WAYLAND_DISPLAY": os.path.join(runtime, "gone")}):
-        result = subprocess.run([s.exe], cwd=s.root, env={**base, **extra},
-                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                                timeout=20)
+
+    def run(extra):
+        return subprocess.run([s.exe], cwd=s.root, env={**base, **extra},
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=20)
+    with StaleXAuthority(s.root) as stale:
+        outcomes = [(extra, run(extra)) for extra in (
+            {}, {"XDG_SESSION_TYPE": "wayland"},
+            {"XDG_SESSION_TYPE": "wayland", "WAYLAND_DISPLAY": "wayland-7"},
+            {"WAYLAND_DISPLAY": os.path.join(runtime, "gone")},
+            {"DISPLAY": free_x_display()}, stale)]
+    for extra, result in outcomes:
         lines = (result.stdout + result.stderr).splitlines()
-        check(result.returncode != 0, f"exit status 0 with {extra}")
+        check(result.returncode == 1, f"exit status {result.returncode} with {extra}")
         check(len(lines) == 1 and "display" in lines[0],
               f"with {extra} the program said {lines}, expected one line about the display")
 
@@ -194,24 +248,18 @@ CASES = {
     "wayland_activate": case_wayland_activate,
     "wayland_interval": case_wayland_interval,
     "wayland_placement": case_wayland_placement,
+    "wayland_x11_refused": case_wayland_x11_refused,
     "no_display": case_no_display,
 }
 
-TOOLS = ["sway", "swaymsg", "waybar", "grim", "dbus-run-session", "dbus-send"]
+TOOLS = ["sway", "swaymsg", "waybar", "grim", "dbus-run-session", "dbus-send", "Xvfb", "xauth"]
 
 
 def run_case(exe, name, keep, shots):
     session = (Session if name == "no_display" else WaylandSession)(exe, name)
 
     def show_output():
-        for log in ("zephrant.log", "sway.log", "waybar.log"):
-            try:
-                with open(os.path.join(session.root, log), errors="replace") as text:
-                    tail = text.read()[-2000:]
-            except OSError:
-                continue
-            if tail:
-                print(f"--- {log} ---\n{tail}", flush=True)
+        xsession.print_logs(session.root, ("zephrant.log", "sway.log", "waybar.log"))
 
     try:
         return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)

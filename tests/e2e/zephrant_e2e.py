@@ -25,7 +25,6 @@ import sys
 import tempfile
 import threading
 import time
-import traceback
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -909,20 +908,7 @@ TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-f
 
 def run_known_fault(name, body):
     """Runs a case of KNOWN_FAULTS: its own fault is the expected outcome."""
-    began = time.monotonic()
-    try:
-        body()
-    except TaskButtonShown as fault:
-        print(f"XFAIL {name} ({time.monotonic() - began:.1f} s): {fault} "
-              f"(known fault: {KNOWN_FAULTS[name]})", flush=True)
-        return True
-    except Exception as failure:
-        detail = failure if isinstance(failure, Failure) else traceback.format_exc()
-        print(f"FAIL {name} ({time.monotonic() - began:.1f} s): {detail}", flush=True)
-        return False
-    print(f"XPASS {name}: the known fault is mended; remove the case from KNOWN_FAULTS",
-          flush=True)
-    return False
+    return xsession.run_known_fault(name, body, TaskButtonShown, KNOWN_FAULTS[name])
 
 
 def run_case(exe, name, keep):

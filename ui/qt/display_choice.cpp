@@ -1,10 +1,14 @@
 #include "ui/qt/display_choice.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "ui/qt/wayland_frames.h"
@@ -23,18 +27,59 @@ std::string WaylandSocketPath(const TDisplayEnvironment& env) {
 }
 
 TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
-                             const std::function<bool(const std::string&)>& isSocket) {
+                             const std::function<bool(const std::string&)>& isSocket,
+                             const std::function<bool(const std::string&)>& xAccepts) {
     if (!env.qpaPlatform.empty()) {
-        return {true, {}};
+        return {true, {}, false};
     }
-    if (!env.x11Display.empty()) {
-        return {true, "xcb"};
+    const bool hasX11 = !env.x11Display.empty();
+    if (hasX11 && xAccepts(env.x11Display)) {
+        return {true, "xcb", false};
     }
     const std::string socket = WaylandSocketPath(env);
     if (!env.waylandSocket.empty() || (!socket.empty() && isSocket(socket))) {
-        return {true, "wayland"};
+        return {true, "wayland", hasX11};
     }
-    return {false, {}};
+    return {false, {}, hasX11};
+}
+
+namespace {
+
+// libxcb prints a refusing server's reason on stderr; the program says in its
+// own one line what it makes of the refusal, or goes on to Wayland quietly.
+class TQuietStderr {
+  public:
+    TQuietStderr() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            ::close(null);
+        }
+    }
+    ~TQuietStderr() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    TQuietStderr(const TQuietStderr&) = delete;
+    TQuietStderr& operator=(const TQuietStderr&) = delete;
+
+  private:
+    int saved_;
+};
+
+}  // namespace
+
+bool X11ServerAccepts(const std::string& display) {
+    const TQuietStderr quiet;
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.c_str(), nullptr), &xcb_disconnect);
+    // xcb hands back an error object rather than null, and it too is freed
+    // by xcb_disconnect.
+    return connection && xcb_connection_has_error(connection.get()) == 0;
 }
 
 namespace {
@@ -72,13 +117,21 @@ TDisplaySetup::TDisplaySetup() {
     const TDisplayEnvironment env{Variable(kPlatform), Variable("DISPLAY"),
                                   Variable("WAYLAND_DISPLAY"), Variable("WAYLAND_SOCKET"),
                                   Variable("XDG_RUNTIME_DIR")};
-    const TDisplayChoice choice = ChooseDisplay(env, IsSocket);
+    const TDisplayChoice choice = ChooseDisplay(env, IsSocket, X11ServerAccepts);
     usable_ = choice.usable;
     if (!usable_) {
-        std::fputs(
-            "zephrant needs a graphical display: DISPLAY is not set and there is no Wayland "
-            "socket (WAYLAND_DISPLAY).\n",
-            stderr);
+        if (choice.x11Refused) {
+            std::fprintf(stderr,
+                         "zephrant needs a graphical display: the X display %s refused the "
+                         "connection (no server there, or XAUTHORITY does not fit it) and there "
+                         "is no Wayland socket (WAYLAND_DISPLAY).\n",
+                         env.x11Display.c_str());
+        } else {
+            std::fputs(
+                "zephrant needs a graphical display: DISPLAY is not set and there is no Wayland "
+                "socket (WAYLAND_DISPLAY).\n",
+                stderr);
+        }
         return;
     }
     if (!choice.platform.empty()) {

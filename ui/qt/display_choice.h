@@ -22,6 +22,9 @@ struct TDisplayChoice {
     bool usable = false;
     // For QT_QPA_PLATFORM; empty leaves the user's choice in place.
     std::string platform;
+    // DISPLAY was set but its X server would not let us in (none there, or
+    // an authorization it refuses).
+    bool x11Refused = false;
 };
 
 // The socket a Wayland client of env connects to: WAYLAND_DISPLAY (by
@@ -29,11 +32,18 @@ struct TDisplayChoice {
 // when it cannot be named.
 std::string WaylandSocketPath(const TDisplayEnvironment& env);
 
-// X11 wherever there is an X display, XWayland included (the window places
+// X11 wherever an X server accepts us, XWayland included (the window places
 // itself and stays off the taskbar only there); otherwise Wayland, when its
-// socket is there.
+// socket is there. Qt aborts on a display it cannot open, so a DISPLAY is
+// only taken once xAccepts has really connected to it.
 TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
-                             const std::function<bool(const std::string&)>& isSocket);
+                             const std::function<bool(const std::string&)>& isSocket,
+                             const std::function<bool(const std::string&)>& xAccepts);
+
+// Whether the X server named by display lets us connect, with the
+// authorization of XAUTHORITY as the process has it; the trial connection is
+// closed again.
+bool X11ServerAccepts(const std::string& display);
 
 // Tells Qt, through its variables, the platform chosen from the environment
 // (and on Wayland what keeps EGL out); with no display at all, says so in

@@ -14,7 +14,14 @@ void TTrayClicks::Activated(QSystemTrayIcon::ActivationReason reason) {
         case QSystemTrayIcon::Trigger:
             if (pendingSingle_.isActive()) {
                 ReportDouble();
+                echoPossible_ = true;
+            } else if (echoPossible_ && sinceDouble_.elapsed() <= doubleClickMs_) {
+                // GTK hands a host the second press of a double click twice
+                // (as a press and as a double press), and waybar activates
+                // on each: one double click, not a double and a single.
+                echoPossible_ = false;
             } else {
+                echoPossible_ = false;
                 pendingSingle_.start();
             }
             break;
@@ -24,6 +31,12 @@ void TTrayClicks::Activated(QSystemTrayIcon::ActivationReason reason) {
                 sinceDouble_.elapsed() > doubleClickMs_) {
                 ReportDouble();
             }
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            // Where a host keeps the left click for the menu, the middle one
+            // (SecondaryActivate) is the way left to show or hide the window;
+            // no double click is made of it, so it needs no wait.
+            emit Click();
             break;
         default:
             break;
