@@ -157,13 +157,16 @@ def case_wayland_placement(s, shots):
                      MakeNoise=0, Enabled=1)
     for run in range(1, 6):
         s.start(FLOATING)
-        size = wait_for(s.toplevel, 5, "the toplevel")["rect"]
+        # The client's own size: sway may list a new toplevel for a moment
+        # before its rules give it the title bar, which changes "rect".
+        size = wait_for(s.toplevel, 5, "the toplevel")["window_rect"]
         if run == 1:
             for cycle in range(1, 4):
                 s.activate_item()
                 wait_for(lambda: s.toplevel() is None, 3, f"Activate {cycle} to hide the window")
                 s.activate_item()
-                shown = wait_for(s.toplevel, 3, f"Activate {cycle} to show the window")["rect"]
+                shown = wait_for(s.toplevel, 3, f"Activate {cycle} to show the window")
+                shown = shown["window_rect"]
                 check((shown["width"], shown["height"]) == (size["width"], size["height"]),
                       f"cycle {cycle}: size {shown}, before {size}")
         s.process.send_signal(signal.SIGTERM)
