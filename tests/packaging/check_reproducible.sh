@@ -67,7 +67,7 @@ run cmake -S . -B "$again" -G Ninja "${settings[@]}" "${no_launcher[@]}" -DZEPHR
 run cmake --build "$again" --target zephrant zephrant_install_files
 run cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/first"
 run cpack --config "$again/CPackConfig.cmake" -G DEB -B "$work/second"
-deb=$(cd "$work/first" && ls ./*.deb)
+deb=$(basename "$(ls "$work"/first/*.deb)")
 compare "$build/zephrant" "$again/zephrant"
 compare "$work/first/$deb" "$work/second/$deb"
 
@@ -80,7 +80,7 @@ if [ -n "$win" ] && [ -f "$win/ui/win32/zephrant.exe" ]; then
     run cmake --build "$win_again" --target zephrant
     run python3 packaging/windows_zip.py "$win" "$work/first"
     run python3 packaging/windows_zip.py "$win_again" "$work/second"
-    zip=$(cd "$work/first" && ls ./*.zip)
+    zip=$(basename "$(ls "$work"/first/*.zip)")
     compare "$win/ui/win32/zephrant.exe" "$win_again/ui/win32/zephrant.exe"
     compare "$work/first/$zip" "$work/second/$zip"
 else
@@ -100,7 +100,13 @@ explain() {
         diff <(python3 "$source_dir/tests/packaging/archive_members.py" "$1") \
             <(python3 "$source_dir/tests/packaging/archive_members.py" "$2") | grep '^[<>]' || true
         ;;
-    *) { cmp -l "$1" "$2" || true; } | head -n 5 | sed 's/^/offset, bytes (octal): /' ;;
+    *)
+        { cmp -l "$1" "$2" || true; } | head -n 3 | sed 's/^/offset, bytes (octal): /'
+        # A folder's path or a time usually shows among the text.
+        echo "text found in one of them only:"
+        diff <(strings -a -n 8 "$1" | sort -u) <(strings -a -n 8 "$2" | sort -u) |
+            grep '^[<>]' | head -n 20 || true
+        ;;
     esac
 }
 
