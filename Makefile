@@ -90,7 +90,7 @@ bench: deps
 # checksums in $(BUILD)/SHA256SUMS, by file name as a release lists them.
 .PHONY: package
 package: deps build
-	rm -f $(BUILD)/zephrant_*.deb $(BUILD)/SHA256SUMS
+	rm -f $(BUILD)/zephrant_*.deb $(BUILD)/SHA256SUMS $(WIN_BUILD)/zephrant-*-windows-x64.zip
 	cd $(BUILD) && cpack -G DEB
 	@bash packaging/package-windows.sh $(WIN_BUILD)
 	@cd $(BUILD) && sha256sum zephrant_*.deb >SHA256SUMS
