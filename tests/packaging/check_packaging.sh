@@ -150,9 +150,10 @@ if [ -f "${deb:-}" ]; then
             <(python3 "$here/archive_members.py" "$work/deb-again/$(basename "$deb")") || true
     fi
     epoch=$(bash "$here/../../packaging/source-date-epoch.sh")
-    times=$(python3 "$here/archive_members.py" "$deb" | awk '{print $1 ~ /:/ ? $5 : $4}' | sort -u)
+    times=$(python3 "$here/archive_members.py" "$deb" | awk '{print $1 ~ /:/ ? $5 : $4}' |
+        sort -u | paste -sd' ')
     if [ -n "$epoch" ] && [ "$times" != "$epoch" ]; then
-        fail "package members carry the times $(echo $times), not $epoch"
+        fail "package members carry the times $times, not $epoch"
     fi
 
     # The stripped program still carries its version block.

@@ -35,7 +35,8 @@ unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 no_launcher=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
 # Outside a git checkout nothing gives the packages a time: give both the same.
 if [ -z "$(bash packaging/source-date-epoch.sh)" ]; then
-    export SOURCE_DATE_EPOCH=$(date +%s)
+    SOURCE_DATE_EPOCH=$(date +%s)
+    export SOURCE_DATE_EPOCH
 fi
 
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
