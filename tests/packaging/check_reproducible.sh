@@ -18,8 +18,8 @@ if [ ! -x "$build/zephrant" ]; then
     echo "reproducibility: SKIPPED, $build holds no built program"
     exit 0
 fi
-# ccache rewrites the paths it hands the compiler (its base_dir), so a first
-# build made through it cannot match one made without.
+# ccache with a base_dir rewrites the paths it hands the compiler, so a first
+# build made through it need not match one made without.
 for folder in "$build" $win; do
     if [ -f "$folder/CMakeCache.txt" ] && grep -q '^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=.' "$folder/CMakeCache.txt"; then
         echo "reproducibility: SKIPPED, $folder builds through a compiler launcher; configure it without one"
