@@ -49,6 +49,7 @@ test: configure-tests
 	cmake --build $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure --timeout 600 -j2
 	@bash scripts/test-windows.sh $(WIN_BUILD)
+	@bash tests/packaging/check_reproducible.sh $(BUILD) $(WIN_BUILD)
 	@$(MAKE) --no-print-directory test-asan test-fuzz
 
 test-windows: deps
@@ -85,16 +86,23 @@ bench: deps
 	@bash bench/run.sh $(BENCH_ARGS)
 
 # The Debian package, $(BUILD)/zephrant_VERSION_ARCH.deb, and the Windows
-# edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present.
+# edition's portable zip in $(WIN_BUILD) when MinGW-w64 is present; their
+# checksums in $(BUILD)/SHA256SUMS, by file name as a release lists them.
 .PHONY: package
 package: deps build
+	rm -f $(BUILD)/zephrant_*.deb $(BUILD)/SHA256SUMS $(WIN_BUILD)/zephrant-*-windows-x64.zip
 	cd $(BUILD) && cpack -G DEB
 	@bash packaging/package-windows.sh $(WIN_BUILD)
+	@cd $(BUILD) && sha256sum zephrant_*.deb >SHA256SUMS
+	@if ls $(WIN_BUILD)/zephrant-*-windows-x64.zip >/dev/null 2>&1; then \
+	    cd $(WIN_BUILD) && sha256sum zephrant-*-windows-x64.zip >>$(abspath $(BUILD))/SHA256SUMS; \
+	fi
+	@echo "$(BUILD)/SHA256SUMS:" && sed 's/^/    /' $(BUILD)/SHA256SUMS
 
 run: configure
 	cmake --build $(BUILD) --target zephrant
 	@bash scripts/run.sh $(BUILD)/zephrant
 
 clean:
-	rm -rf $(BUILD) $(WIN_BUILD)
+	rm -rf $(BUILD) $(WIN_BUILD) $(BUILD)-again $(WIN_BUILD)-again
 	rm -rf build-asan build-fuzz build-bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows edition's portable zip (zephrant.exe, README.txt,
-# LICENSE.txt in one folder) with CPack in its cross build. Needs only cmake,
-# ninja-build and g++-mingw-w64-x86-64-posix: the light way to zephrant.exe.
+# LICENSE.txt in one folder) from its cross build. Needs only cmake,
+# ninja-build, python3 and g++-mingw-w64-x86-64-posix: the light way to
+# zephrant.exe.
 #
 #   packaging/package-windows.sh [build folder]
 # The build folder defaults to build-win, the one `make test` cross-builds in;
@@ -23,9 +24,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target zephrant
 
-cd "$build"
-rm -f zephrant-*-windows-x64.zip
-cpack -G ZIP
-zip=$(ls zephrant-*-windows-x64.zip)
-echo "Windows zip: $build/$zip"
+rm -f "$build"/zephrant-*-windows-x64.zip
+zip=$(python3 packaging/windows_zip.py "$build" "$build")
+echo "Windows zip: $zip"
 cmake -E tar tf "$zip" | sed 's/^/    /'

@@ -4,6 +4,7 @@
 set -euo pipefail
 
 build=$1 id=$2 version=$3 home=$4
+here=$(dirname "$0")
 
 # A build that compiled the test programs only (the sanitizer preset) has
 # nothing to install.
@@ -138,6 +139,23 @@ if [ -f "${deb:-}" ]; then
         libglib2.0-0 libxcb1 hicolor-icon-theme; do
         grep -qxF "$package" <<<"$names" || fail "Depends lacks $package"
     done
+    # Another builder's time zone and umask give the same bytes, and every
+    # member carries one time: SOURCE_DATE_EPOCH, else the last commit's.
+    if ! (umask 077 && TZ=Pacific/Kiritimati env -u DESTDIR \
+        cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb-again" >/dev/null 2>&1); then
+        fail "cpack could not build the Debian package a second time"
+    elif ! cmp -s "$deb" "$work/deb-again/$(basename "$deb")"; then
+        fail "a second package, with another time zone and umask, differs:"
+        diff <(python3 "$here/archive_members.py" "$deb") \
+            <(python3 "$here/archive_members.py" "$work/deb-again/$(basename "$deb")") || true
+    fi
+    epoch=$(bash "$here/../../packaging/source-date-epoch.sh")
+    times=$(python3 "$here/archive_members.py" "$deb" | awk '{print $1 ~ /:/ ? $5 : $4}' |
+        sort -u | paste -sd' ')
+    if [ -n "$epoch" ] && [ "$times" != "$epoch" ]; then
+        fail "package members carry the times $times, not $epoch"
+    fi
+
     # The stripped program still carries its version block.
     dpkg-deb -x "$deb" "$work/unpacked"
     [[ "$(readelf -S "$work/unpacked/usr/bin/zephrant")" == *".zephrant_version"* ]] ||

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the Windows edition's zip with CPack and checks what a Windows user
+# Makes the Windows edition's zip and checks what a Windows user
 # unpacks: zephrant.exe, README.txt and LICENSE.txt in one folder, the read-me
 # written for that edition, in CRLF line ends, with this version.
 #   check_windows_zip.sh BUILD_FOLDER VERSION PROGRAM
@@ -13,22 +13,42 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/zephrant-zip.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-if ! cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$work" >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log"
-    echo "FAIL: cpack could not make the zip"
+if ! python3 "$(dirname "$0")/../../packaging/windows_zip.py" "$build" "$work" >"$work/zip.log" 2>&1; then
+    cat "$work/zip.log"
+    echo "FAIL: packaging/windows_zip.py could not make the zip"
     exit 1
 fi
-exec python3 - "$work/zephrant-$version-windows-x64.zip" "$version" <<'PY'
-import re, sys, zipfile
+zip=$work/zephrant-$version-windows-x64.zip
+# Another builder's time zone and umask give the same bytes.
+mkdir "$work/again"
+(umask 077 && TZ=Pacific/Kiritimati python3 "$(dirname "$0")/../../packaging/windows_zip.py" \
+    "$build" "$work/again" >/dev/null)
+if ! cmp -s "$zip" "$work/again/$(basename "$zip")"; then
+    echo "FAIL: a second zip, with another time zone and umask, differs:"
+    diff <(python3 "$(dirname "$0")/archive_members.py" "$zip") \
+        <(python3 "$(dirname "$0")/archive_members.py" "$work/again/$(basename "$zip")")
+    exit 1
+fi
+exec python3 - "$zip" "$version" "$(bash "$(dirname "$0")/../../packaging/source-date-epoch.sh")" <<'PY'
+import re, sys, time, zipfile
 
-path, version = sys.argv[1], sys.argv[2]
+path, version, epoch = sys.argv[1], sys.argv[2], sys.argv[3]
 folder = f"zephrant-{version}-windows-x64/"
 failures = []
 with zipfile.ZipFile(path) as archive:
-    names = sorted(n for n in archive.namelist() if not n.endswith("/"))
+    names = archive.namelist()
     want = sorted(folder + n for n in ("zephrant.exe", "README.txt", "LICENSE.txt"))
     if names != want:
-        failures.append(f"the zip holds {names}, not {want}")
+        failures.append(f"the zip holds {names}, not {want} in this order")
+    # What another machine would otherwise write differently: the time (in
+    # UTC), the mode, the owner in an extra field.
+    when = time.gmtime(int(epoch))[:6] if epoch else None
+    for info in archive.infolist():
+        mode = info.external_attr >> 16
+        expected = 0o100755 if info.filename.endswith(".exe") else 0o100644
+        if (when and info.date_time != when) or mode != expected or info.extra:
+            failures.append(f"{info.filename}: time {info.date_time}, mode {mode:o}, "
+                            f"extra {info.extra!r}; expected {when}, {expected:o}, none")
     readme = archive.read(folder + "README.txt") if folder + "README.txt" in names else b""
     licence = archive.read(folder + "LICENSE.txt") if folder + "LICENSE.txt" in names else b""
 
