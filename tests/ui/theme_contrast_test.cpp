@@ -15,10 +15,10 @@
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <memory>
 
+#include "tests/support/contrast.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/qt/interval_edit.h"
@@ -27,29 +27,20 @@
 namespace zephrant {
 namespace {
 
+using testing::ContrastRatio;
 using testing::FakeCountdownServices;
 using testing::FakeDesktop;
 using testing::FakeTrayBackend;
+using testing::kReadableContrast;
 using testing::Log;
 
-constexpr double kReadable = 4.5;
 const QColor kRunningGreen(0xC6, 0xE7, 0xC6);
 const QColor kStoppedGrey(0x80, 0x80, 0x80);
 const QColor kTargetColour(0xD5, 0xD9, 0xD2);
 const QColor kTooltipColour(0x90, 0xC0, 0xC0);
 
-double Luminance(QColor c) {
-    const auto linear = [](int channel) {
-        const double v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
-}
-
 double Contrast(QColor a, QColor b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ContrastRatio({a.red(), a.green(), a.blue()}, {b.red(), b.green(), b.blue()});
 }
 
 // The strongest contrast of any pixel in box against background: the fully
@@ -157,7 +148,7 @@ class DarkThemeTest : public ::testing::TestWithParam<Arrival> {
         const QRect area = TextArea(field);
         // The field keeps the colour that tells its state.
         EXPECT_FALSE(Extent(shot, area, background).isEmpty()) << what;
-        EXPECT_GE(TextContrast(shot, area, background), kReadable) << what;
+        EXPECT_GE(TextContrast(shot, area, background), kReadableContrast) << what;
     }
 
     void ExpectSelectionReadable(QLineEdit* edit, QWidget* field, const char* what) {
@@ -168,7 +159,7 @@ class DarkThemeTest : public ::testing::TestWithParam<Arrival> {
         const QColor highlight = edit->palette().color(QPalette::Active, QPalette::Highlight);
         const QRect selection = Extent(shot, TextArea(field), highlight);
         ASSERT_FALSE(selection.isEmpty()) << what << ": no selection drawn";
-        EXPECT_GE(TextContrast(shot, selection, highlight), kReadable) << what;
+        EXPECT_GE(TextContrast(shot, selection, highlight), kReadableContrast) << what;
     }
 
     PaletteGuard guard;
@@ -206,7 +197,7 @@ TEST_P(DarkThemeTest, TooltipTextReads) {
     const QImage shot = (*tip)->grab().toImage();
     const QRect inside = shot.rect().adjusted(3, 3, -3, -3);
     EXPECT_FALSE(Extent(shot, inside, kTooltipColour).isEmpty());
-    EXPECT_GE(TextContrast(shot, inside, kTooltipColour), kReadable);
+    EXPECT_GE(TextContrast(shot, inside, kTooltipColour), kReadableContrast);
     QToolTip::hideText();
 }
 

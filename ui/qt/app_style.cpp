@@ -22,7 +22,7 @@ constexpr int kFocusInset = 3;
 // tooltips the theme's colours again, so every tooltip checks them first.
 void KeepTooltipColours() {
     const QColor base = ToQColor(kTooltipColour);
-    const QColor text(Qt::black);
+    const QColor text = ToQColor(kFixedBackgroundTextColour);
     QPalette palette = QToolTip::palette();
     if (palette.color(QPalette::Inactive, QPalette::ToolTipBase) == base &&
         palette.color(QPalette::Inactive, QPalette::ToolTipText) == text) {

@@ -15,14 +15,13 @@ inline QColor ToQColor(TColor colour) {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
-// Text on a background of the program's own choosing gets the design's dark
-// window text: a dark desktop theme's light text would vanish on these light
-// backgrounds. A selection keeps the theme's own pair of colours, which are
-// made to read on each other.
+// A field on a background of the program's own choosing gets that
+// background's text colour. A selection keeps the theme's own pair of
+// colours, which are made to read on each other.
 inline void SetFixedBackground(QWidget& field, TColor background) {
     QPalette palette = field.palette();
     palette.setColor(QPalette::Base, ToQColor(background));
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Text, ToQColor(kFixedBackgroundTextColour));
     field.setPalette(palette);
 }
 
