@@ -18,6 +18,9 @@ inline constexpr TColor kIntervalRunningColour = 0xC6E7C6;
 inline constexpr TColor kIntervalStoppedColour = 0x808080;
 inline constexpr TColor kTargetFieldColour = 0xD2D9D5;
 inline constexpr TColor kTooltipColour = 0xC0C090;
+// Text on those backgrounds: the design's dark window text, whatever the
+// desktop's own text colour, which a dark or high-contrast scheme makes light.
+inline constexpr TColor kFixedBackgroundTextColour = 0x000000;
 
 inline constexpr std::int32_t kIntervalMin = 3;
 inline constexpr std::int32_t kIntervalMax = 10'000'000;

@@ -17,6 +17,22 @@ namespace {
 // The focus rectangle's distance from the button's edges.
 constexpr int kFocusInset = 3;
 
+// The tooltips' background with the design's dark text on it, not the
+// theme's text colour, which may be light. A change of theme hands the
+// tooltips the theme's colours again, so every tooltip checks them first.
+void KeepTooltipColours() {
+    const QColor base = ToQColor(kTooltipColour);
+    const QColor text = ToQColor(kFixedBackgroundTextColour);
+    QPalette palette = QToolTip::palette();
+    if (palette.color(QPalette::Inactive, QPalette::ToolTipBase) == base &&
+        palette.color(QPalette::Inactive, QPalette::ToolTipText) == text) {
+        return;
+    }
+    palette.setColor(QPalette::ToolTipBase, base);
+    palette.setColor(QPalette::ToolTipText, text);
+    QToolTip::setPalette(palette);
+}
+
 // Shows each tooltip for a fixed time instead of Qt's length-dependent one.
 class TTooltipTimeout final : public QObject {
   public:
@@ -32,6 +48,7 @@ class TTooltipTimeout final : public QObject {
         for (auto* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
             if (!w->toolTip().isEmpty()) {
                 const auto* help = static_cast<QHelpEvent*>(event);
+                KeepTooltipColours();
                 QToolTip::showText(help->globalPos(), w->toolTip(), w, QRect(), kTooltipHideMs);
                 return true;
             }
@@ -89,10 +106,7 @@ void ApplyTooltipSettings(QWidget& owner) {
     if (qobject_cast<TZephrantStyle*>(QApplication::style()) == nullptr) {
         QApplication::setStyle(new TZephrantStyle);  // the application owns it
     }
-    QPalette palette = QToolTip::palette();
-    palette.setColor(QPalette::ToolTipBase, ToQColor(kTooltipColour));
-    palette.setColor(QPalette::ToolTipText, Qt::black);
-    QToolTip::setPalette(palette);
+    KeepTooltipColours();
     qApp->installEventFilter(new TTooltipTimeout(&owner));
 }
 

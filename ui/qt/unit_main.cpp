@@ -176,9 +176,7 @@ void TMainForm::CreateDesign() {
 
     edtPath = new QLineEdit(this);
     edtPath->setToolTip(QStringLiteral("You can input anything: exe, mp3, wav, bat, txt, url"));
-    QPalette pathPalette = edtPath->palette();
-    pathPalette.setColor(QPalette::Base, ToQColor(kTargetFieldColour));
-    edtPath->setPalette(pathPalette);
+    SetFixedBackground(*edtPath, kTargetFieldColour);
     edtPath->setFixedHeight(20);
     place(edtPath, {4, 67, 354, 20}, kLeft | kRight | kBottom);
     // The edit's label sits above it and moves with it.
@@ -350,9 +348,7 @@ void TMainForm::SetCaption(const std::string& text) {
 }
 
 void TMainForm::SetIntervalColour(TColor colour) {
-    QPalette palette = spnTime->palette();
-    palette.setColor(QPalette::Base, ToQColor(colour));
-    spnTime->setPalette(palette);
+    SetFixedBackground(*spnTime, colour);
 }
 
 void TMainForm::ShowMainWindow() {

@@ -130,6 +130,9 @@ void TIntervalField::SetColour(TColor colour) {
 
 HBRUSH TIntervalField::PaintBackground(HDC dc) const {
     SetBkColor(dc, static_cast<COLORREF>(colour_));
+    // The scheme's window text may be light; selected text keeps the
+    // scheme's highlight pair, which the edit draws itself.
+    SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
     return brush_.get();
 }
 

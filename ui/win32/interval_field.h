@@ -59,7 +59,8 @@ class TIntervalField {
 
     void SetColour(TColor colour);
     TColor Colour() const { return colour_; }
-    // Answers the parent's WM_CTLCOLOREDIT for the edit.
+    // Answers the parent's WM_CTLCOLOREDIT for the edit: the field's colour,
+    // with dark text on it.
     HBRUSH PaintBackground(HDC dc) const;
 
     void Move(const Bounds& field, int dpi);

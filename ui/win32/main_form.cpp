@@ -360,6 +360,8 @@ void TMainForm::InitMainWindow() {
     // Themed tooltips ignore the colour; the classic look keeps it.
     SetWindowTheme(toolTip_.get(), L"", L"");
     SendMessageW(toolTip_.get(), TTM_SETTIPBKCOLOR, static_cast<WPARAM>(kTooltipColour), 0);
+    SendMessageW(toolTip_.get(), TTM_SETTIPTEXTCOLOR,
+                 static_cast<WPARAM>(kFixedBackgroundTextColour), 0);
     SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, kTooltipInitialMs);
     SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_RESHOW, kTooltipReshowMs);
     SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, kTooltipAutoPopMs);
@@ -648,6 +650,7 @@ LRESULT TMainForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             if (control == Control(kIdTarget)) {
                 SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
+                SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
                 return reinterpret_cast<LRESULT>(targetBrush_.get());
             }
             break;
