@@ -9,10 +9,8 @@
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "support/platform.h"
@@ -162,8 +162,9 @@ std::vector<char*> ChildEnvironment(const std::vector<std::string>& leaveOut) {
     return entries;
 }
 
-// How the target's process is set up: standard streams on /dev/null,
-// nothing else open, signals as a new program expects them.
+// How the target's process is set up: a session of its own, standard
+// streams on /dev/null, nothing else open, signals as a new program expects
+// them.
 class SpawnSetup {
   public:
     SpawnSetup() {
@@ -179,7 +180,8 @@ class SpawnSetup {
         sigset_t all;
         sigfillset(&all);
         posix_spawnattr_setsigdefault(&attributes_, &all);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        posix_spawnattr_setflags(
+            &attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnSetup() {
         posix_spawnattr_destroy(&attributes_);
@@ -196,103 +198,36 @@ class SpawnSetup {
     posix_spawnattr_t attributes_;
 };
 
-struct SpawnRequest {
-    const char* program;
-    char* const* argv;
-    char* const* envp;
-    const SpawnSetup* setup;
-};
-
-// Runs in the go-between process: it leaves our session, starts the target
-// and ends, so that init adopts the target and nothing is left for us to
-// reap. Its exit code is posix_spawn's result: 0 once the target's image has
-// replaced its process, otherwise the error of the exec.
-int SpawnInNewSession(void* data) {
-    const auto* request = static_cast<const SpawnRequest*>(data);
-    setsid();
-    pid_t target = 0;
-    return posix_spawn(&target, request->program, request->setup->Actions(),
-                       request->setup->Attributes(), request->argv, request->envp);
-}
-
-// The go-between's stack, with a guard page below it.
-class ChildStack {
-  public:
-    static constexpr std::size_t kSize = 64 * 1024;
-    static constexpr std::size_t kGuard = 4096;
-
-    ChildStack()
-        : base_(mmap(nullptr, kSize + kGuard, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0)) {
-        if (base_ != MAP_FAILED) {
-            mprotect(base_, kGuard, PROT_NONE);
-        }
-    }
-    ~ChildStack() {
-        if (base_ != MAP_FAILED) {
-            munmap(base_, kSize + kGuard);
-        }
-    }
-    ChildStack(const ChildStack&) = delete;
-    ChildStack& operator=(const ChildStack&) = delete;
-
-    bool Usable() const { return base_ != MAP_FAILED; }
-    void* Top() const { return static_cast<char*>(base_) + kSize + kGuard; }
-
-  private:
-    void* base_;
-};
-
-// Blocks every signal of the calling thread while it lives, so that no
-// handler of ours runs in the go-between, which shares our memory.
-class SignalsHeld {
-  public:
-    SignalsHeld() {
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &saved_);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-  private:
-    sigset_t saved_;
-};
-
 // Starts program detached. Returns 0 once the program's image has replaced
-// its process, otherwise the error that prevented it. The go-between shares
-// our memory and we wait while it runs (as with vfork), so neither process
-// copies our page tables: the cost does not grow with our size.
+// its process, otherwise the error that prevented it. posix_spawn shares our
+// memory until the exec (as vfork does), so the start does not copy our page
+// tables and its cost does not grow with our size. The program is our child
+// for as long as it runs: a thread of its own waits for its end, so that no
+// zombie is left. A go-between process that init would adopt costs two more
+// hand-offs between processes on every start, a millisecond or more on a
+// busy machine.
 int StartDetached(const std::string& program, const std::string& argv0,
                   const std::vector<std::string>& ownVariables) {
     std::string argument0 = argv0;
     char* const argv[] = {argument0.data(), nullptr};
     const std::vector<char*> environment = ChildEnvironment(ownVariables);
     const SpawnSetup setup;
-    SpawnRequest request{program.c_str(), argv, environment.data(), &setup};
-    const ChildStack stack;
-    if (!stack.Usable()) {
-        return errno;
-    }
     pid_t child = -1;
-    {
-        const SignalsHeld held;
-        child = clone(SpawnInNewSession, stack.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &request);
+    const int error = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(),
+                                  argv, environment.data());
+    if (error != 0) {
+        return error;  // posix_spawn has reaped the child whose exec failed
     }
-    if (child < 0) {
-        return errno;
+    try {
+        std::thread([child] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread to spare the program still runs; a zombie is left
+        // until we end.
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-    if (!WIFEXITED(status)) {
-        return EIO;
-    }
-    return WEXITSTATUS(status);
+    return 0;
 }
 
 void NewSession(gpointer) {
