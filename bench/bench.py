@@ -32,7 +32,11 @@ The time-up run has a second private display of its own, without a tray.
    its title keeps changing: latency from the tick that used up the interval
    (the previous title change plus one tick period) to the stamp the target
    took on starting; peak and current resident memory after start-up and
-   after the time-ups.
+   after the time-ups. Beside it in the same minutes: its floor
+   (bench/floor/time_up, a timerfd that posix_spawns the stamp on every
+   third tick, its ticks read alike), and a second product instance and the
+   floor opening a document whose default application is the stamp.
+   --only-time-ups measures this alone.
 6. The size of the Windows edition's zephrant.exe, when given.
 
   bench.py --wayland --zephrant EXE [--runs N] [--extra-env VAR=VALUE ...]
@@ -669,8 +673,9 @@ def main():
     text = table(args, startup, idle, ticks, time_ups, exe_size)
     heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
                f"trayer (the time-ups: openbox alone).\n"
-               f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
-               f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n")
+               + (f"Runs: {args.time_ups} time-ups of each.\n" if args.only_time_ups else
+                  f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
+                  f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n"))
     raw = ["", "Raw figures:"]
     for which, runs in startup.items():
         raw.append(f"start-up ms ({which}): " + ", ".join(f"{s:.1f}" for s, _, _ in runs))
