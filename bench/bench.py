@@ -538,7 +538,7 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
     if exe_size is not None:
         rows.append(f"| Windows zephrant.exe (static, stripped) | {exe_size / 1024:.0f} KiB | – | "
                     f"– | – | – |")
-    header = ["| Measure | Zephrant | Qt floor | Ratio | Goal | Met |",
+    header = ["| Measure | Zephrant | Floor | Ratio | Goal | Met |",
               "|---|---|---|---|---|---|"]
     return "\n".join(header + rows)
 

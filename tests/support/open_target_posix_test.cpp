@@ -48,7 +48,7 @@ bool NoChildLeft() {
 }
 
 // A script that records how it was started: $0, its standard input, output
-// and error, its /proc stat line (for the parent and the session), how many
+// and error, its /proc stat line (for the session), how many
 // of its descriptors refer to a file named leak-canary and the two variables
 // of the environment test.
 void WriteReportingScript(const fs::path& script, const fs::path& report) {
@@ -75,7 +75,6 @@ struct Report {
     std::string input;
     std::string output;
     std::string errors;
-    long parent = 0;
     long session = 0;
     int canaries = 0;
     std::string own;
@@ -95,8 +94,9 @@ Report ParseReport(const std::string& text) {
     // After the command name in parentheses: state, parent, group, session.
     std::istringstream fields(stat.substr(stat.rfind(')') + 1));
     std::string state;
+    long parent = 0;
     long group = 0;
-    fields >> state >> report.parent >> group >> report.session;
+    fields >> state >> parent >> group >> report.session;
     return report;
 }
 
