@@ -32,7 +32,11 @@ The time-up run has a second private display of its own, without a tray.
    its title keeps changing: latency from the tick that used up the interval
    (the previous title change plus one tick period) to the stamp the target
    took on starting; peak and current resident memory after start-up and
-   after the time-ups.
+   after the time-ups. Beside it in the same minutes: its floor
+   (bench/floor/time_up, a timerfd that posix_spawns the stamp on every
+   third tick, its ticks read alike), and a second product instance and the
+   floor opening a document whose default application is the stamp.
+   --only-time-ups measures this alone.
 6. The size of the Windows edition's zephrant.exe, when given.
 
   bench.py --wayland --zephrant EXE [--runs N] [--extra-env VAR=VALUE ...]
@@ -252,36 +256,158 @@ class Bench:
         return results, ticks
 
     def time_up_run(self, desktop):
-        """On a desktop without a tray: each time-up minimizes the window
-        rather than hiding it (after the target has been opened, as with a
-        tray), and a minimized window keeps its title up to date."""
-        stamps = os.path.join(self.root, "stamps")
-        install = self.install("zephrant")
-        with open(install.settings, "wb") as f:
-            f.write(SETTINGS.replace(b"spnTime=3600", b"spnTime=3").replace(
-                b"edtPath=/bin/true", b"edtPath=" + os.path.join(self.args.tools, "stamp").encode()))
-        env = install.environment(desktop)
-        env["ZEPHRANT_BENCH_STAMP"] = stamps
-        watched = Watched(self.args.tools, "[Quarn Zephrant]", install, env)
+        """Four countdowns of 3 s on a desktop without a tray, interleaved in
+        the same minutes so that they share the machine's load: the product
+        and the floor (bench/floor/time_up) opening the stamp program, and
+        both opening a document whose default application is the stamp.
+        Their time-ups are spread over the 3 s cycle (a floor's 0.75 s after
+        its product's), so that no two starts overlap. Without a tray each
+        time-up minimizes the product's window rather than hiding it (after
+        the target has been opened, as with a tray), and a minimized window
+        keeps its title up to date."""
+        stamp = os.path.join(self.args.tools, "stamp")
+        stamps = {which: os.path.join(self.root, f"stamps {which}") for which in TIME_UP_SERIES}
+        running = {}
         try:
-            watched.mapped_ns()
-            time.sleep(1.0)
-            early = memory_kib(watched.pid)
+            product = self.start_time_up_product(desktop, stamp, stamps["zephrant"])
+            running["zephrant"] = product
+            product.wait_line("title")
+            running["floor"] = self.start_time_up_floor(
+                desktop, product.install, stamp, stamps["floor"], product, 0.75)
+            document_product = None
+            for _attempt in range(10):
+                document_product = self.start_time_up_product(
+                    desktop, stamp, stamps["zephrant document"], document=True)
+                document_product.wait_line("title")
+                # Its time-ups must fall between the others', which the
+                # start-up's length decides: try again when they do not.
+                if all(time_up_distance(document_product, other) > 0.3
+                       for other in running.values()):
+                    break
+                document_product.stop()
+            running["zephrant document"] = document_product
+            running["floor document"] = self.start_time_up_floor(
+                desktop, document_product.install, stamp, stamps["floor document"],
+                document_product, 0.75, document=True)
+            early = memory_kib(product.pid)
             deadline = time.monotonic() + 3 * self.args.time_ups + 30
             warm = None
-            while len(read_stamps(stamps)) < self.args.time_ups:
-                if warm is None and len(read_stamps(stamps)) >= 10:
+            while min(len(read_stamps(path)) for path in stamps.values()) < self.args.time_ups:
+                if warm is None and len(read_stamps(stamps["zephrant"])) >= 10:
                     time.sleep(0.5)
-                    warm = memory_kib(watched.pid)
+                    warm = memory_kib(product.pid)
                 if time.monotonic() > deadline:
-                    raise xsession.Failure(f"only {len(read_stamps(stamps))} time-ups")
+                    raise xsession.Failure("too few time-ups: " + ", ".join(
+                        f"{w} {len(read_stamps(p))}" for w, p in stamps.items()))
                 time.sleep(0.5)
-            time.sleep(0.5)
-            late = memory_kib(watched.pid)
-            titles = watched.titles()
+            late = memory_kib(product.pid)
+            titles = {which: watched.titles() for which, watched in running.items()}
         finally:
-            watched.stop()
-        return early, warm, late, latencies(titles, read_stamps(stamps)[:self.args.time_ups])
+            for watched in running.values():
+                watched.stop()
+        lat = {which: latencies(titles[which], read_stamps(stamps[which])[:self.args.time_ups])
+               for which in TIME_UP_SERIES}
+        return early, warm, late, lat
+
+    def start_time_up_product(self, desktop, stamp, stamps, document=False):
+        install = self.install("zephrant")
+        target = stamp.encode()
+        env = install.environment(desktop)
+        if document:
+            target = write_stamp_document(install, stamp).encode()
+        with open(install.settings, "wb") as f:
+            f.write(SETTINGS.replace(b"spnTime=3600", b"spnTime=3").replace(
+                b"edtPath=/bin/true", b"edtPath=" + target))
+        env["ZEPHRANT_BENCH_STAMP"] = stamps
+        watched = Watched(self.args.tools, "[Quarn Zephrant]", install, env)
+        watched.install = install
+        watched.mapped_ns()
+        return watched
+
+    def start_time_up_floor(self, desktop, install, stamp, stamps, product, offset,
+                            document=False):
+        """The floor with the product's environment and target, started so
+        that its time-ups come offset seconds after the product's."""
+        env = install.environment(desktop)
+        env["ZEPHRANT_BENCH_STAMP"] = stamps
+        count = str(self.args.time_ups)
+        arguments = (["--document", "3", count, os.path.join(install.app_dir, STAMP_DOCUMENT)]
+                     if document else ["3", count, stamp])
+        # The floor's first time-up comes 3 s after its start.
+        now = time.monotonic_ns()
+        begin = product_time_up_ns(product) + int(offset * 1e9)
+        while begin < now + 50_000_000:
+            begin += 3_000_000_000
+        time.sleep((begin - now) / 1e9)
+        return FloorTimer(os.path.join(os.path.dirname(self.args.floor), "time_up"),
+                          arguments, env, install.root)
+
+
+TIME_UP_SERIES = ("zephrant", "floor", "zephrant document", "floor document")
+STAMP_DOCUMENT = "alarm.txt"
+
+
+def write_stamp_document(install, stamp):
+    """A text document whose default application, for this install's
+    environment, is the stamp program; returns its path."""
+    applications = os.path.join(install.data, "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, "zephrant-stamp.desktop"), "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Stamp\nExec={stamp} %f\n"
+                "MimeType=text/plain;\n")
+    with open(os.path.join(install.config, "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/plain=zephrant-stamp.desktop\n")
+    path = os.path.join(install.app_dir, STAMP_DOCUMENT)
+    with open(path, "w") as f:
+        f.write("time is up\n")
+    return path
+
+
+def product_time_up_ns(watched):
+    """When the next time-up of a countdown of 3 s is due, from its title
+    changes: one tick after the one that shows 1 s left."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        ones = [t for t, text in watched.titles() if text.endswith("0d:0h:0m:1s")]
+        if ones:
+            return ones[-1] + 1_000_000_000
+        time.sleep(0.05)
+    raise xsession.Failure("no title showing 1 s left")
+
+
+def time_up_distance(a, b):
+    """The distance in seconds between the time-ups of two countdowns of 3 s,
+    around the cycle."""
+    gap = (product_time_up_ns(a) - product_time_up_ns(b)) / 1e9 % 3
+    return min(gap, 3 - gap)
+
+
+class FloorTimer:
+    """bench/floor/time_up running, with its ticks read as Watched reads the
+    product's title changes."""
+
+    def __init__(self, exe, arguments, env, cwd):
+        self.lines = []
+        self.process = subprocess.Popen([exe, *arguments], stdout=subprocess.PIPE,
+                                        stdin=subprocess.DEVNULL, env=env, cwd=cwd, text=True,
+                                        start_new_session=True)
+        self.pid = self.process.pid
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            fields = line.split()
+            if len(fields) == 3 and fields[0] == "title":
+                self.lines.append((int(fields[1]), fields[2]))
+
+    def titles(self):
+        return list(self.lines)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait()
 
 
 def to_tray(desktop, window):
@@ -325,7 +451,6 @@ def median(values):
 
 
 def table(args, startup, idle, ticks, time_ups, exe_size):
-    z, f = startup["zephrant"], startup["floor+text"]
     rows = []
 
     def row(name, zv, fv, unit, goal, met):
@@ -337,23 +462,25 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
         rows.append(f"| … the bare floor (no text; the lower bound) | – | {fmt(bare)} {unit} | "
                     f"{value / bare:.2f} | (lower bound) | – |")
 
-    start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
-    row("Start-up to main window mapped (the floor: one line of text)", start_z, start_f, "ms",
-        "≤ 1.15 × floor", start_z <= 1.15 * start_f)
-    lower_bound(start_z, "ms", median([s for s, _, _ in startup["floor"]]))
-    if startup.get("peer"):
-        start_p = median([s for s, _, _ in startup["peer"]])
-        rows.append(f"| … the peer, {args.peer_name}, to its first window | {fmt(start_p)} ms "
-                    f"({start_p / start_z:.2f} × Zephrant) | – | {start_p / start_f:.2f} | "
-                    f"≥ 2 × Zephrant | {'yes' if start_p >= 2 * start_z else 'no'} |")
-    hwm_z, hwm_f = median([h for _, h, _ in z]) / 1024, median([h for _, h, _ in f]) / 1024
-    row("Peak RSS after start-up (the floor: one line of text)", hwm_z, hwm_f, "MiB",
-        "≤ 1.05 × floor", hwm_z <= 1.05 * hwm_f)
-    lower_bound(hwm_z, "MiB", median([h for _, h, _ in startup["floor"]]) / 1024)
-    if startup.get("peer"):
-        hwm_p = median([h for _, h, _ in startup["peer"]]) / 1024
-        rows.append(f"| … the peer, {args.peer_name} | {fmt(hwm_p)} MiB | – | "
-                    f"{hwm_p / hwm_f:.2f} | (diagnostic) | – |")
+    if startup:
+        z, f = startup["zephrant"], startup["floor+text"]
+        start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
+        row("Start-up to main window mapped (the floor: one line of text)", start_z, start_f, "ms",
+            "≤ 1.15 × floor", start_z <= 1.15 * start_f)
+        lower_bound(start_z, "ms", median([s for s, _, _ in startup["floor"]]))
+        if startup.get("peer"):
+            start_p = median([s for s, _, _ in startup["peer"]])
+            rows.append(f"| … the peer, {args.peer_name}, to its first window | {fmt(start_p)} ms "
+                        f"({start_p / start_z:.2f} × Zephrant) | – | {start_p / start_f:.2f} | "
+                        f"≥ 2 × Zephrant | {'yes' if start_p >= 2 * start_z else 'no'} |")
+        hwm_z, hwm_f = median([h for _, h, _ in z]) / 1024, median([h for _, h, _ in f]) / 1024
+        row("Peak RSS after start-up (the floor: one line of text)", hwm_z, hwm_f, "MiB",
+            "≤ 1.05 × floor", hwm_z <= 1.05 * hwm_f)
+        lower_bound(hwm_z, "MiB", median([h for _, h, _ in startup["floor"]]) / 1024)
+        if startup.get("peer"):
+            hwm_p = median([h for _, h, _ in startup["peer"]]) / 1024
+            rows.append(f"| … the peer, {args.peer_name} | {fmt(hwm_p)} MiB | – | "
+                        f"{hwm_p / hwm_f:.2f} | (diagnostic) | – |")
     if idle:
         iz, i_f = idle["zephrant"], idle["floor"]
         cpu_z, cpu_f = median([c for c, _, _ in iz]), median([c for c, _, _ in i_f])
@@ -385,10 +512,21 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
                         f"{spread(ticks['floor+tick'])[0]} | – | (diagnostic) | – |")
     if time_ups:
         early, warm, late, lat = time_ups
-        rows.append(f"| Time-up latency, tick to target running ({len(lat)} time-ups) | median "
-                    f"{median(lat):.2f} ms, 90th pct {quantile(lat, 0.9):.2f} ms, max "
-                    f"{max(lat):.2f} ms | – | – | median < 10 ms | "
-                    f"{'yes' if median(lat) < 10 else 'no'} |")
+        for product, floor, name in (("zephrant", "floor", "a program"),
+                                     ("zephrant document", "floor document",
+                                      "a document, through its default application")):
+            zl, fl = lat[product], lat[floor]
+            if not zl or not fl:
+                continue
+            zm, zp, fm, fp = median(zl), quantile(zl, 0.9), median(fl), quantile(fl, 0.9)
+            met = all(z <= 1.5 * f or z - f <= 1.0 for z, f in ((zm, fm), (zp, fp)))
+            rows.append(f"| Time-up latency, tick to target running: {name} ({len(zl)} and "
+                        f"{len(fl)} time-ups) | median {zm:.2f} ms, 90th pct {zp:.2f} ms, max "
+                        f"{max(zl):.2f} ms | median {fm:.2f} ms, 90th pct {fp:.2f} ms, max "
+                        f"{max(fl):.2f} ms | {zm / fm:.2f}, {zp / fp:.2f} | "
+                        + ("median and 90th pct ≤ 1.5 × floor or ≤ floor + 1 ms | "
+                           f"{'yes' if met else 'no'} |" if product == "zephrant" else
+                           "(beside it) | – |"))
         steps = [early] + ([warm] if warm else []) + [late]
         names = "start-up → 10 → " if warm else "start-up → "
         base = warm or early
@@ -400,7 +538,7 @@ def table(args, startup, idle, ticks, time_ups, exe_size):
     if exe_size is not None:
         rows.append(f"| Windows zephrant.exe (static, stripped) | {exe_size / 1024:.0f} KiB | – | "
                     f"– | – | – |")
-    header = ["| Measure | Zephrant | Qt floor | Ratio | Goal | Met |",
+    header = ["| Measure | Zephrant | Floor | Ratio | Goal | Met |",
               "|---|---|---|---|---|---|"]
     return "\n".join(header + rows)
 
@@ -497,6 +635,8 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--idle-runs", type=int, default=15)
     parser.add_argument("--time-ups", type=int, default=100)
+    parser.add_argument("--only-time-ups", action="store_true",
+                        help="measure the time-ups alone, without start-up and idle runs")
     parser.add_argument("--windows-exe")
     parser.add_argument("--peer", help="a tray timer from the distribution to time beside it")
     parser.add_argument("--markdown", help="also write the table and raw figures here")
@@ -513,10 +653,11 @@ def main():
     began = datetime.datetime.now().astimezone()
     with xsession.Desktop(root, tray=True) as desktop:
         bench = Bench(args, desktop, root)
-        print("start-up and memory ...", file=sys.stderr, flush=True)
-        startup = bench.startup_runs()
-        idle, ticks = ({}, {})
-        if args.idle_runs > 0:
+        startup, idle, ticks = {}, {}, {}
+        if not args.only_time_ups:
+            print("start-up and memory ...", file=sys.stderr, flush=True)
+            startup = bench.startup_runs()
+        if args.idle_runs > 0 and not args.only_time_ups:
             print("idle cost and ticks ...", file=sys.stderr, flush=True)
             idle, ticks = bench.idle_runs()
     time_ups = None
@@ -532,8 +673,9 @@ def main():
     text = table(args, startup, idle, ticks, time_ups, exe_size)
     heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
                f"trayer (the time-ups: openbox alone).\n"
-               f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
-               f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n")
+               + (f"Runs: {args.time_ups} time-ups of each.\n" if args.only_time_ups else
+                  f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
+                  f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n"))
     raw = ["", "Raw figures:"]
     for which, runs in startup.items():
         raw.append(f"start-up ms ({which}): " + ", ".join(f"{s:.1f}" for s, _, _ in runs))
@@ -545,7 +687,9 @@ def main():
     for which, values in ticks.items():
         raw.append(f"60 ticks, ms ({which}): " + ", ".join(f"{t:.2f}" for t in values))
     if time_ups:
-        raw.append("time-up latencies, ms: " + ", ".join(f"{v:.2f}" for v in time_ups[3]))
+        for which, values in time_ups[3].items():
+            raw.append(f"time-up latencies, ms ({which}): " +
+                       ", ".join(f"{v:.2f}" for v in values))
         raw.append("VmHWM, VmRSS KiB after start-up, 10 and all time-ups: " + "; ".join(
             f"{m['VmHWM']}, {m['VmRSS']}" for m in time_ups[:3] if m))
     print(heading)

@@ -20,7 +20,7 @@ constexpr Tone kAlarm[] = {{1000, 30}, {1200, 40}, {890, 25}, {760, 40}};
 }  // namespace
 
 bool PlatformServices::OpenTarget(const std::string& target) {
-    return zephrant::OpenTarget(target);
+    return zephrant::OpenTarget(target, ownVariables_);
 }
 
 void PlatformServices::BeepTone(int frequency, int durationMs) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/my_simple_timer.h"
 
@@ -58,12 +60,19 @@ class ICountdownServices {
     virtual bool FileExists(const std::string& path) = 0;
 };
 
-// ICountdownServices over the real platform routines.
+// ICountdownServices over the real platform routines. ownVariables name the
+// variables the program set for its own use, which targets do not inherit.
 class PlatformServices final : public ICountdownServices {
   public:
+    explicit PlatformServices(std::vector<std::string> ownVariables = {})
+        : ownVariables_(std::move(ownVariables)) {}
+
     bool OpenTarget(const std::string& target) override;
     void BeepTone(int frequency, int durationMs) override;
     bool FileExists(const std::string& path) override;
+
+  private:
+    std::vector<std::string> ownVariables_;
 };
 
 // The interval the field's text stands for: its integer value, 3 when the text

@@ -4,14 +4,17 @@
 // implementation per platform folder (posix/, win32/); CMake compiles one.
 
 #include <string>
+#include <vector>
 
 #include "support/version_text.h"
 
 namespace zephrant {
 
 // Opens a program, document, folder or URL with its default action. True only
-// when something really started; never runs a shell over the text.
-bool OpenTarget(const std::string& path);
+// when something really started; never runs a shell over the text. The
+// variables named in ownVariables, which the program set for its own use,
+// are left out of the target's environment.
+bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVariables = {});
 
 // Plays one tone and returns when it has ended. Throws std::out_of_range for a
 // negative argument. Without sound hardware or server it returns silently.

@@ -1,23 +1,35 @@
 // Opening a target: programs are started directly, everything else is handed
-// to the desktop's default application. No shell ever sees the text. GIO is
-// loaded only when a target first goes to a default application.
+// to the desktop's default application. No shell ever sees the text. Either
+// way the target starts detached: in a session of its own (closing our
+// terminal does not end it), reading and writing /dev/null, with no
+// descriptor of ours, and with our environment less the variables the
+// program set for its own use. GIO is loaded only when a target first goes
+// to a default application.
 
 #include <fcntl.h>
+#include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "support/platform.h"
 #include "support/posix/shared_library.h"
+
+extern char** environ;
 
 namespace zephrant {
 
@@ -26,17 +38,15 @@ namespace {
 class UniqueFd {
   public:
     explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
+    ~UniqueFd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
 
     int Get() const { return fd_; }
-    void Reset() {
-        if (fd_ >= 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
 
   private:
     int fd_;
@@ -49,18 +59,33 @@ struct Gio {
     static constexpr const char* kFileName = "libgio-2.0.so.0";
 
     decltype(&g_file_new_for_path) fileNewForPath = nullptr;
+    decltype(&g_file_new_for_uri) fileNewForUri = nullptr;
     decltype(&g_file_get_uri) fileGetUri = nullptr;
+    decltype(&g_file_query_default_handler) queryDefaultHandler = nullptr;
     decltype(&g_uri_peek_scheme) uriPeekScheme = nullptr;
-    decltype(&g_app_info_launch_default_for_uri) launchDefaultForUri = nullptr;
+    decltype(&g_app_info_get_default_for_uri_scheme) defaultForUriScheme = nullptr;
+    decltype(&g_desktop_app_info_get_type) desktopAppInfoType = nullptr;
+    decltype(&g_type_check_instance_is_a) instanceIsA = nullptr;
+    decltype(&g_app_launch_context_new) launchContextNew = nullptr;
+    decltype(&g_app_launch_context_unsetenv) launchContextUnsetenv = nullptr;
+    decltype(&g_desktop_app_info_launch_uris_as_manager_with_fds) launchWithFds = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_free) freeMemory = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
 
     bool Resolve(const SharedLibrary& library) {
         return library.Resolve("g_file_new_for_path", fileNewForPath) &&
+               library.Resolve("g_file_new_for_uri", fileNewForUri) &&
                library.Resolve("g_file_get_uri", fileGetUri) &&
+               library.Resolve("g_file_query_default_handler", queryDefaultHandler) &&
                library.Resolve("g_uri_peek_scheme", uriPeekScheme) &&
-               library.Resolve("g_app_info_launch_default_for_uri", launchDefaultForUri) &&
+               library.Resolve("g_app_info_get_default_for_uri_scheme", defaultForUriScheme) &&
+               library.Resolve("g_desktop_app_info_get_type", desktopAppInfoType) &&
+               library.Resolve("g_type_check_instance_is_a", instanceIsA) &&
+               library.Resolve("g_app_launch_context_new", launchContextNew) &&
+               library.Resolve("g_app_launch_context_unsetenv", launchContextUnsetenv) &&
+               library.Resolve("g_desktop_app_info_launch_uris_as_manager_with_fds",
+                               launchWithFds) &&
                library.Resolve("g_object_unref", objectUnref) &&
                library.Resolve("g_free", freeMemory) && library.Resolve("g_error_free", errorFree);
     }
@@ -89,13 +114,15 @@ bool IsExecutableFile(const std::string& path) {
 // file, or a bare name found on the search path. A bare name that exists in
 // the current folder means that file, program or not.
 std::optional<std::string> FindProgram(const std::string& target) {
+    // "./" keeps a relative name such as "-x" or "-tools/run" from reading
+    // like an option to the interpreter of a script, which is handed the
+    // path we execute.
+    const std::string local = target.front() == '-' ? "./" + target : target;
     if (target.find('/') != std::string::npos) {
-        return IsExecutableFile(target) ? std::optional(target) : std::nullopt;
+        return IsExecutableFile(local) ? std::optional(local) : std::nullopt;
     }
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
-        // "./" keeps a name such as "-x" from reading like an option to the
-        // interpreter of a script, which is handed the path we execute.
         return IsExecutableFile(target) ? std::optional("./" + target) : std::nullopt;
     }
     const char* searchPath = std::getenv("PATH");
@@ -119,144 +146,130 @@ std::optional<std::string> FindProgram(const std::string& target) {
     }
 }
 
-// Between fork and exec only async-signal-safe calls are allowed: the process
-// may have other threads whose locks were copied in a locked state.
-[[noreturn]] void ReportAndExit(int reportFd, int error) {
-    while (write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
+// Our environment less the variables named in leaveOut, as the list of
+// entries (ending in null) that a new process is given. The entries are
+// environ's own: nothing changes the environment once the program runs.
+std::vector<char*> ChildEnvironment(const std::vector<std::string>& leaveOut) {
+    std::vector<char*> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end()) {
+            entries.push_back(*entry);
+        }
     }
-    _exit(127);
+    entries.push_back(nullptr);
+    return entries;
 }
 
-[[noreturn]] void ExecProgram(const char* program, char* const argv[], int reportFd) {
-    // Keep the report pipe clear of the standard descriptors we replace.
-    if (reportFd <= STDERR_FILENO) {
-        reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (reportFd < 0) {
-            _exit(127);
-        }
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int number = 1; number < NSIG; ++number) {
-        sigaction(number, &defaultAction, nullptr);  // fails harmlessly for some
-    }
-    // Nothing to read, and its output goes where a desktop launcher's
-    // programs' goes: not into the terminal we were started from.
-    const int nothing = open("/dev/null", O_RDWR);
-    if (nothing < 0) {
-        ReportAndExit(reportFd, errno);
-    }
-    for (const int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (nothing != standard && dup2(nothing, standard) < 0) {
-            ReportAndExit(reportFd, errno);
-        }
-    }
-    if (nothing > STDERR_FILENO) {
-        close(nothing);
-    }
-    // Descriptors of ours that lack the flag must not leak into the program.
-    close_range(STDERR_FILENO + 1, ~0u, CLOSE_RANGE_CLOEXEC);
-    execv(program, argv);
-    ReportAndExit(reportFd, errno);
-}
-
-// Starts program in a session of its own, as a grandchild that init adopts,
-// so that nothing is left for us to reap. Returns 0 once the program's image
-// has replaced the child, otherwise the error that prevented it: the report
-// pipe closes on a successful exec and carries errno on a failed one.
-int StartDetached(const std::string& program, const std::string& argv0) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        return errno;
-    }
-    UniqueFd readEnd(ends[0]);
-    UniqueFd writeEnd(ends[1]);
-    std::string argument0 = argv0;
-    char* const argv[] = {argument0.data(), nullptr};
-
-    const pid_t child = fork();
-    if (child < 0) {
-        return errno;
-    }
-    if (child == 0) {
-        setsid();
-        const pid_t grandchild = fork();
-        if (grandchild < 0) {
-            ReportAndExit(writeEnd.Get(), errno);
-        }
-        if (grandchild > 0) {
-            _exit(0);
-        }
-        ExecProgram(program.c_str(), argv, writeEnd.Get());
-    }
-    writeEnd.Reset();
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-
-    int error = 0;
-    ssize_t got = 0;
-    while ((got = read(readEnd.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
-    }
-    if (got == 0) {
-        return 0;
-    }
-    return got == static_cast<ssize_t>(sizeof error) && error != 0 ? error : EIO;
-}
-
-// While it lives, this process's standard output and error go to /dev/null,
-// so that the programs GIO starts (which inherit them) do not write into the
-// terminal we were started from. GIO offers no other way to choose them for
-// the default application, whichever way that is launched.
-class OutputToNothing {
+// How the target's process is set up: a session of its own, standard
+// streams on /dev/null, nothing else open, signals as a new program expects
+// them.
+class SpawnSetup {
   public:
-    OutputToNothing()
-        : output_(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)),
-          errors_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) {
-        const UniqueFd nothing(open("/dev/null", O_WRONLY | O_CLOEXEC));
-        if (nothing.Get() < 0) {
-            return;
-        }
-        if (output_.Get() >= 0) {
-            dup2(nothing.Get(), STDOUT_FILENO);
-        }
-        if (errors_.Get() >= 0) {
-            dup2(nothing.Get(), STDERR_FILENO);
-        }
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDWR, 0);
+        posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions_, STDIN_FILENO, STDERR_FILENO);
+        posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+        posix_spawnattr_init(&attributes_);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&attributes_, &all);
+        posix_spawnattr_setflags(
+            &attributes_, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     }
-    ~OutputToNothing() {
-        if (output_.Get() >= 0) {
-            dup2(output_.Get(), STDOUT_FILENO);
-        }
-        if (errors_.Get() >= 0) {
-            dup2(errors_.Get(), STDERR_FILENO);
-        }
+    ~SpawnSetup() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
     }
-    OutputToNothing(const OutputToNothing&) = delete;
-    OutputToNothing& operator=(const OutputToNothing&) = delete;
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
 
   private:
-    UniqueFd output_;
-    UniqueFd errors_;
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
 };
+
+// Starts program detached. Returns 0 once the program's image has replaced
+// its process, otherwise the error that prevented it. posix_spawn shares our
+// memory until the exec (as vfork does), so the start does not copy our page
+// tables and its cost does not grow with our size. The program is our child
+// for as long as it runs: a thread of its own waits for its end, so that no
+// zombie is left. A go-between process that init would adopt costs two more
+// hand-offs between processes on every start, a millisecond or more on a
+// busy machine.
+int StartDetached(const std::string& program, const std::string& argv0,
+                  const std::vector<std::string>& ownVariables) {
+    std::string argument0 = argv0;
+    char* const argv[] = {argument0.data(), nullptr};
+    const std::vector<char*> environment = ChildEnvironment(ownVariables);
+    const SpawnSetup setup;
+    pid_t child = -1;
+    const int error = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(),
+                                  argv, environment.data());
+    if (error != 0) {
+        return error;  // posix_spawn has reaped the child whose exec failed
+    }
+    try {
+        std::thread([child] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread to spare the program still runs; a zombie is left
+        // until we end.
+    }
+    return 0;
+}
+
+void NewSession(gpointer) {
+    setsid();
+}
+
+// The default application for a file, or for a URI as GIO's own launch of
+// the default application finds it: the handler of its scheme, or else of
+// the file it names.
+GAppInfo* DefaultHandler(const Gio& gio, GFile* file) {
+    GError* rawError = nullptr;
+    GAppInfo* handler = gio.queryDefaultHandler(file, nullptr, &rawError);
+    const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{&gio});
+    return handler;
+}
+
+GAppInfo* DefaultHandler(const Gio& gio, const std::string& uri) {
+    if (const char* scheme = gio.uriPeekScheme(uri.c_str())) {
+        if (GAppInfo* handler = gio.defaultForUriScheme(scheme)) {
+            return handler;
+        }
+    }
+    const std::unique_ptr<GFile, GObjectUnref> file(gio.fileNewForUri(uri.c_str()),
+                                                    GObjectUnref{&gio});
+    return DefaultHandler(gio, file.get());
+}
 
 // The desktop's default application for an existing local path (as a file
 // URI, so that no name is taken for an option) or for a text with a URI
 // scheme. GIO fails when no application is registered for it; without GIO
 // there is no default application at all.
-bool OpenWithDefaultApplication(const std::string& target) {
+bool OpenWithDefaultApplication(const std::string& target,
+                                const std::vector<std::string>& ownVariables) {
     const Gio* gio = LoadOnFirstUse<Gio>();
     if (gio == nullptr) {
         return false;
     }
+    std::unique_ptr<GFile, GObjectUnref> file(nullptr, GObjectUnref{gio});
     std::string uri;
     struct stat status {};
     if (stat(target.c_str(), &status) == 0) {
-        const std::unique_ptr<GFile, GObjectUnref> file(gio->fileNewForPath(target.c_str()),
-                                                        GObjectUnref{gio});
+        file.reset(gio->fileNewForPath(target.c_str()));
         const std::unique_ptr<char, GFree> fileUri(gio->fileGetUri(file.get()), GFree{gio});
         uri = fileUri.get();
     } else if (gio->uriPeekScheme(target.c_str()) != nullptr) {
@@ -264,23 +277,43 @@ bool OpenWithDefaultApplication(const std::string& target) {
     } else {
         return false;
     }
+    const std::unique_ptr<GAppInfo, GObjectUnref> handler(
+        file != nullptr ? DefaultHandler(*gio, file.get()) : DefaultHandler(*gio, uri),
+        GObjectUnref{gio});
+    // Only a desktop file's application can be given its standard streams
+    // and its session; the desktop's own implementation gives no other kind.
+    if (handler == nullptr || !gio->instanceIsA(reinterpret_cast<GTypeInstance*>(handler.get()),
+                                                gio->desktopAppInfoType())) {
+        return false;
+    }
+    const std::unique_ptr<GAppLaunchContext, GObjectUnref> context(gio->launchContextNew(),
+                                                                   GObjectUnref{gio});
+    for (const std::string& name : ownVariables) {
+        gio->launchContextUnsetenv(context.get(), name.c_str());
+    }
+    const UniqueFd nothing(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (nothing.Get() < 0) {
+        return false;
+    }
+    GList uris{};
+    uris.data = uri.data();
     GError* rawError = nullptr;
-    const bool launched = [&] {
-        const OutputToNothing quiet;
-        return gio->launchDefaultForUri(uri.c_str(), nullptr, &rawError);
-    }();
+    const bool launched =
+        gio->launchWithFds(reinterpret_cast<GDesktopAppInfo*>(handler.get()), &uris, context.get(),
+                           G_SPAWN_SEARCH_PATH, NewSession, nullptr, nullptr, nullptr,
+                           nothing.Get(), nothing.Get(), nothing.Get(), &rawError);
     const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{gio});
     return launched;
 }
 
 }  // namespace
 
-bool OpenTarget(const std::string& path) {
+bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVariables) {
     if (path.empty()) {
         return false;
     }
     if (const auto program = FindProgram(path)) {
-        const int error = StartDetached(*program, path);
+        const int error = StartDetached(*program, path, ownVariables);
         if (error == 0) {
             return true;
         }
@@ -290,7 +323,7 @@ bool OpenTarget(const std::string& path) {
             return false;
         }
     }
-    return OpenWithDefaultApplication(path);
+    return OpenWithDefaultApplication(path, ownVariables);
 }
 
 }  // namespace zephrant

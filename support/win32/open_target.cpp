@@ -12,7 +12,8 @@
 
 namespace zephrant {
 
-bool OpenTarget(const std::string& path) {
+// The program sets no variables of its own here.
+bool OpenTarget(const std::string& path, const std::vector<std::string>&) {
     // The default action of the shell: no owner, verb, parameters or folder.
     const HINSTANCE result = ShellExecuteW(nullptr, nullptr, win32::Widen(path).c_str(), nullptr,
                                            nullptr, SW_SHOWNORMAL);

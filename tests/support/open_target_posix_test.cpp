@@ -33,21 +33,32 @@ using testing::WriteScript;
 // How long a text that must run nothing gets to show a wrong effect.
 constexpr auto kGrace = std::chrono::milliseconds(500);
 
+// True once we have no child process, running or ended, within a few
+// seconds: a started program that has ended is reaped without the test's
+// help (nothing here reaps it).
 bool NoChildLeft() {
-    int status = 0;
-    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        siginfo_t info{};
+        if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) < 0 && errno == ECHILD) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // A script that records how it was started: $0, its standard input, output
-// and error, its /proc stat line (for the parent and the session) and how
-// many of its descriptors refer to a file named leak-canary.
+// and error, its /proc stat line (for the session), how many
+// of its descriptors refer to a file named leak-canary and the two variables
+// of the environment test.
 void WriteReportingScript(const fs::path& script, const fs::path& report) {
     const std::string quoted = ShellQuote(report.string());
     WriteScript(script,
                 "out=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2); "
                 "{ printf '%s\\n' \"$0\"; readlink /proc/$$/fd/0; "
                 "printf '%s\\n%s\\n' \"$out\" \"$err\"; "
-                "cat /proc/$$/stat; ls -l /proc/$$/fd/ | grep -c leak-canary; true; } > " +
+                "cat /proc/$$/stat; ls -l /proc/$$/fd/ | grep -c leak-canary; "
+                "echo \"${ZEPHRANT_TEST_OWN-unset}\" \"${ZEPHRANT_TEST_KEPT-unset}\"; } > " +
                     ShellQuote(report.string() + ".tmp") + " && mv " +
                     ShellQuote(report.string() + ".tmp") + " " + quoted);
 }
@@ -64,9 +75,10 @@ struct Report {
     std::string input;
     std::string output;
     std::string errors;
-    long parent = 0;
     long session = 0;
     int canaries = 0;
+    std::string own;
+    std::string kept;
 };
 
 Report ParseReport(const std::string& text) {
@@ -78,12 +90,13 @@ Report ParseReport(const std::string& text) {
     std::getline(lines, report.output);
     std::getline(lines, report.errors);
     std::getline(lines, stat);
-    lines >> report.canaries;
+    lines >> report.canaries >> report.own >> report.kept;
     // After the command name in parentheses: state, parent, group, session.
     std::istringstream fields(stat.substr(stat.rfind(')') + 1));
     std::string state;
+    long parent = 0;
     long group = 0;
-    fields >> state >> report.parent >> group >> report.session;
+    fields >> state >> parent >> group >> report.session;
     return report;
 }
 
@@ -127,7 +140,12 @@ TEST_F(OpenTargetTest, StartsProgramDetachedWithoutShell) {
         testing::WriteFile(folder_ / "leak-canary", "x");
         const int canary = open((folder_ / "leak-canary").c_str(), O_RDONLY);
         ASSERT_GE(canary, 0);
-        const bool opened = OpenTarget(script.string());
+        // A variable the program set for its own use stays ours.
+        setenv("ZEPHRANT_TEST_OWN", "own", 1);
+        setenv("ZEPHRANT_TEST_KEPT", "kept", 1);
+        const bool opened = OpenTarget(script.string(), {"ZEPHRANT_TEST_OWN"});
+        unsetenv("ZEPHRANT_TEST_OWN");
+        unsetenv("ZEPHRANT_TEST_KEPT");
         close(canary);
         ASSERT_TRUE(opened);
     }
@@ -139,9 +157,10 @@ TEST_F(OpenTargetTest, StartsProgramDetachedWithoutShell) {
     EXPECT_EQ(started.output, "/dev/null");
     EXPECT_EQ(started.errors, "/dev/null");
     EXPECT_EQ(started.canaries, 0);
+    EXPECT_EQ(started.own, "unset");
+    EXPECT_EQ(started.kept, "kept");
     EXPECT_NE(started.session, static_cast<long>(getsid(0))) << "runs in a session of its own";
-    EXPECT_NE(started.parent, static_cast<long>(getpid())) << "not our child";
-    EXPECT_TRUE(NoChildLeft()) << "no zombie or child to reap";
+    EXPECT_TRUE(NoChildLeft()) << "no zombie once it has ended";
 }
 
 TEST_F(OpenTargetTest, RelativeNamesStartFromCurrentFolder) {
@@ -171,14 +190,17 @@ TEST_F(OpenTargetTest, BareNameIsFoundOnSearchPath) {
 }
 
 TEST_F(OpenTargetTest, LeadingDashIsNoOption) {
-    const fs::path report = folder_ / "report";
-    WriteReportingScript(folder_ / "--help", report);
+    fs::create_directory(folder_ / "-tools");
     ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
-
-    ASSERT_TRUE(OpenTarget("--help"));
-    ASSERT_TRUE(WaitForFile(report));
-    // The interpreter gets a path, not something that reads as an option.
-    EXPECT_EQ(ParseReport(testing::ReadFile(report)).argv0, "./--help");
+    for (const std::string target : {"--help", "-tools/run.sh"}) {
+        const fs::path report = folder_ / "report";
+        WriteReportingScript(folder_ / target, report);
+        ASSERT_TRUE(OpenTarget(target)) << target;
+        ASSERT_TRUE(WaitForFile(report)) << target;
+        // The interpreter gets a path, not something that reads as an option.
+        EXPECT_EQ(ParseReport(testing::ReadFile(report)).argv0, "./" + target);
+        fs::remove(report);
+    }
 }
 
 TEST_F(OpenTargetTest, ShellSyntaxNeverRunsAShell) {
@@ -242,9 +264,15 @@ class DefaultApplicationTest : public ::testing::Test {
         fs::create_directories(folder_ / "config");
         fs::create_directories(folder_ / "bin");
         const fs::path uri = folder_ / "uri";
-        // What it prints must not reach the probe's output, which the test reads.
+        const fs::path how = folder_ / "how";
+        // What it prints must not reach the probe's output, which the test
+        // reads. It also records its session and the variables of the
+        // environment test.
         WriteScript(folder_ / "bin" / "handler",
-                    "echo handler output; echo handler errors >&2; printf '%s' \"$1\" > " +
+                    "echo handler output; echo handler errors >&2; "
+                    "{ cut -d' ' -f6 /proc/$$/stat; echo \"${ZEPHRANT_TEST_OWN-unset}\"; "
+                    "echo \"${ZEPHRANT_TEST_KEPT-unset}\"; } > " +
+                        ShellQuote(how.string()) + "; printf '%s' \"$1\" > " +
                         ShellQuote(uri.string() + ".tmp") + " && mv " +
                         ShellQuote(uri.string() + ".tmp") + " " + ShellQuote(uri.string()));
         const std::string types =
@@ -262,21 +290,36 @@ class DefaultApplicationTest : public ::testing::Test {
         testing::WriteFile(folder_ / "config" / "mimeapps.list", defaults);
     }
 
-    // Opens target in the probe; returns the argument the handler got, if any.
+    // Opens target in the probe, which leaves ownVariables out of the
+    // target's environment; returns the argument the handler got, if any.
     std::optional<std::string> Open(const std::string& target, bool expectOpened,
-                                    const std::string& searchPath = "/usr/bin:/bin") {
+                                    const std::string& searchPath = "/usr/bin:/bin",
+                                    const std::vector<std::string>& ownVariables = {}) {
         std::vector<std::string> environment = {
             "XDG_DATA_HOME=" + (folder_ / "data").string(),
             "XDG_DATA_DIRS=" + (folder_ / "data").string() + ":/usr/share",
             "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
-            "XDG_CONFIG_DIRS=" + (folder_ / "config").string(), "PATH=" + searchPath};
+            "XDG_CONFIG_DIRS=" + (folder_ / "config").string(),
+            "PATH=" + searchPath,
+            "ZEPHRANT_TEST_OWN=own",
+            "ZEPHRANT_TEST_KEPT=kept"};
         if (!libraryPath_.empty()) {
             environment.push_back("LD_LIBRARY_PATH=" + libraryPath_);
         }
-        const auto result =
-            testing::RunChild({ZEPHRANT_OPEN_TARGET_PROBE, target}, environment, folder_.Path());
-        EXPECT_EQ(result.output, std::string(expectOpened ? "opened" : "failed") + "\nchildless\n")
-            << target;
+        std::vector<std::string> argv = {ZEPHRANT_OPEN_TARGET_PROBE, target};
+        argv.insert(argv.end(), ownVariables.begin(), ownVariables.end());
+        const auto result = testing::RunChild(argv, environment, folder_.Path());
+        std::istringstream lines(result.output);
+        std::string opened, children, streams, session;
+        std::getline(lines, opened);
+        std::getline(lines, children);
+        std::getline(lines, streams);
+        lines >> session >> probeSession_;
+        EXPECT_EQ(opened, expectOpened ? "opened" : "failed") << target;
+        EXPECT_EQ(children, "childless") << target;
+        // Never swapped for a moment, which would also have cleared their
+        // close-on-exec flag.
+        EXPECT_EQ(streams, "standard streams kept") << target;
         if (!expectOpened || !WaitForFile(folder_ / "uri")) {
             return std::nullopt;
         }
@@ -287,7 +330,24 @@ class DefaultApplicationTest : public ::testing::Test {
 
     testing::TempFolder folder_;
     std::string libraryPath_;  // LD_LIBRARY_PATH of the probe, when not empty
+    long probeSession_ = 0;    // the session of the probe's last run
 };
+
+// The application gets a session of its own, so that closing the terminal
+// we were started from does not end it, and none of the variables the
+// program set for its own use.
+TEST_F(DefaultApplicationTest, ApplicationStartsDetachedWithoutOwnVariables) {
+    testing::WriteFile(folder_ / "notes.txt", "hello\n");
+    ASSERT_TRUE(Open("notes.txt", true, "/usr/bin:/bin", {"ZEPHRANT_TEST_OWN"}));
+    std::istringstream how(testing::ReadFile(folder_ / "how"));
+    long session = 0;
+    std::string own, kept;
+    how >> session >> own >> kept;
+    EXPECT_NE(session, 0);
+    EXPECT_NE(session, probeSession_);
+    EXPECT_EQ(own, "unset");
+    EXPECT_EQ(kept, "kept");
+}
 
 TEST_F(DefaultApplicationTest, UrlGoesToItsHandlerVerbatim) {
     EXPECT_EQ(Open("zephrant-probe://item/42?a=1&b=$(x)", true),

@@ -144,11 +144,4 @@ TDisplaySetup::TDisplaySetup() {
     }
 }
 
-void TDisplaySetup::Forget() {
-    for (const char* name : set_) {
-        qunsetenv(name);
-    }
-    set_.clear();
-}
-
 }  // namespace zephrant

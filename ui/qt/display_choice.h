@@ -53,14 +53,14 @@ class TDisplaySetup {
     TDisplaySetup();
 
     bool Usable() const { return usable_; }
-    // Takes the variables it set out of the environment once Qt has read
-    // them (the first window has shown), so that the targets the program
-    // opens choose their own display.
-    void Forget();
+    // The variables it set, for Qt alone: the targets the program opens are
+    // started without them, so that they choose their own display. They stay
+    // in our environment, which nothing changes once Qt's threads run.
+    const std::vector<std::string>& OwnVariables() const { return set_; }
 
   private:
     bool usable_ = false;
-    std::vector<const char*> set_;
+    std::vector<std::string> set_;
 };
 
 }  // namespace zephrant

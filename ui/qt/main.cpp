@@ -47,11 +47,10 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ZEPHRANT_APP_ID));
     TQuitSignals quitSignals;
 
-    auto form = std::make_unique<TMainForm>(PlatformParts());
+    auto form = std::make_unique<TMainForm>(PlatformParts(display.OwnVariables()));
     QObject::connect(form.get(), &TMainForm::Closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
     form->ShowOnStart();
-    display.Forget();
     const int code = QApplication::exec();
     // The window is being destroyed from here on, and a failed save shows a
     // box whose event loop still delivers quit signals: one now ends that

@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/qt/default_target.h"
 #include "ui/qt/desktop.h"
@@ -15,9 +18,9 @@ namespace {
 constexpr int kFrameRequestMs = 250;
 }  // namespace
 
-TMainFormParts PlatformParts() {
+TMainFormParts PlatformParts(std::vector<std::string> ownVariables) {
     TMainFormParts parts;
-    parts.services = std::make_unique<PlatformServices>();
+    parts.services = std::make_unique<PlatformServices>(std::move(ownVariables));
     parts.desktop = std::make_unique<TQtDesktop>();
     parts.tray = std::make_unique<TQtTrayBackend>();
     parts.defaultTarget = [] {

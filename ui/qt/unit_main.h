@@ -58,7 +58,9 @@ struct TMainFormParts {
     std::function<std::optional<QMargins>(QWidget&)> measureFrame;
 };
 
-TMainFormParts PlatformParts();
+// The real parts; targets are started without ownVariables, the variables
+// the program set for Qt.
+TMainFormParts PlatformParts(std::vector<std::string> ownVariables = {});
 
 class TMainForm final : public QWidget, public ICountdownView, public ISettingsView {
     Q_OBJECT
