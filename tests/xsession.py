@@ -601,6 +601,36 @@ def print_logs(folder, names, tail=2000):
             print(f"--- {log} ---\n{end}", flush=True)
 
 
+def run_session_cases(doc, cases, tools, new_session, logs, shots_default=None):
+    """The main of a case script whose cases take (session, shots): each chosen
+    case runs on a new session of its own (new_session(exe, name)); a failure
+    prints the ends of the session's logs; the session's folder goes unless
+    --keep. Returns the exit status."""
+    def more(parser):
+        parser.add_argument("--shots", default=shots_default,
+                            help=f"folder for the screenshots (default: {shots_default or 'none taken'})")
+    args = case_arguments(doc, cases, more)
+    problem = missing_prerequisites(args.exe, tools)
+    if problem:
+        print(problem, file=sys.stderr)
+        return 1
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    results = []
+    for name in args.case or cases:
+        session = new_session(args.exe, name)
+        try:
+            results.append(run_reported(name, lambda: cases[name](session, args.shots),
+                                        lambda: print_logs(session.root, logs)))
+        finally:
+            session.close()
+            if args.keep:
+                print(f"kept {session.root}")
+            else:
+                shutil.rmtree(session.root, ignore_errors=True)
+    return 0 if all(results) else 1
+
+
 # --- a Wayland desktop: sway, headless ------------------------------------------
 
 SESSION_USER = "zephrant-e2e"

@@ -287,35 +287,9 @@ TOOLS = ["gnome-shell", "Xwayland", "gsettings", "gdbus", "dbus-daemon", "dbus-r
          "dbus-send", "xdotool", "xprop"]
 
 
-def run_case(exe, name, keep, shots):
-    session = GnomeSession(exe, name)
-
-    def show_output():
-        xsession.print_logs(session.root, ("zephrant.log", "gnome-shell.log"))
-
-    try:
-        return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
-    finally:
-        session.close()
-        if keep:
-            print(f"kept {session.root}")
-        else:
-            shutil.rmtree(session.root, ignore_errors=True)
-
-
 def main():
-    def more(parser):
-        parser.add_argument("--shots", default=None,
-                            help="folder for the screenshots (default: none taken)")
-    args = xsession.case_arguments(__doc__, CASES, more)
-    problem = xsession.missing_prerequisites(args.exe, TOOLS)
-    if problem:
-        print(problem, file=sys.stderr)
-        return 1
-    if args.shots:
-        os.makedirs(args.shots, exist_ok=True)
-    results = [run_case(args.exe, name, args.keep, args.shots) for name in (args.case or CASES)]
-    return 0 if all(results) else 1
+    return xsession.run_session_cases(__doc__, CASES, TOOLS, GnomeSession,
+                                      ("zephrant.log", "gnome-shell.log"), None)
 
 
 if __name__ == "__main__":

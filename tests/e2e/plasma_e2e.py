@@ -13,7 +13,6 @@ Usage: plasma_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --lis
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -287,41 +286,9 @@ TOOLS = ["kwin_wayland", "plasmashell", "kded5", "Xwayland", "spectacle", "xdoto
          "dbus-run-session", "dbus-send"]
 
 
-def run_case(exe, name, keep, shots):
-    session = PlasmaSession(exe, name)
-
-    def show_output():
-        for log in ("zephrant.log", "kwin.log", "plasmashell.log"):
-            try:
-                with open(os.path.join(session.root, log), errors="replace") as text:
-                    tail = text.read()[-2000:]
-            except OSError:
-                continue
-            if tail:
-                print(f"--- {log} ---\n{tail}", flush=True)
-
-    try:
-        return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
-    finally:
-        session.close()
-        if keep:
-            print(f"kept {session.root}")
-        else:
-            shutil.rmtree(session.root, ignore_errors=True)
-
-
 def main():
-    def more(parser):
-        parser.add_argument("--shots", default=os.getcwd(),
-                            help="folder for the screenshots (default: the current one)")
-    args = xsession.case_arguments(__doc__, CASES, more)
-    problem = xsession.missing_prerequisites(args.exe, TOOLS)
-    if problem:
-        print(problem, file=sys.stderr)
-        return 1
-    os.makedirs(args.shots, exist_ok=True)
-    results = [run_case(args.exe, name, args.keep, args.shots) for name in (args.case or CASES)]
-    return 0 if all(results) else 1
+    return xsession.run_session_cases(__doc__, CASES, TOOLS, PlasmaSession,
+                                      ("zephrant.log", "kwin.log", "plasmashell.log"), os.getcwd())
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --li
 
 import os
 import secrets
-import shutil
 import signal
 import subprocess
 import sys
@@ -258,34 +257,13 @@ CASES = {
 TOOLS = ["sway", "swaymsg", "waybar", "grim", "dbus-run-session", "dbus-send", "Xvfb", "xauth"]
 
 
-def run_case(exe, name, keep, shots):
-    session = (Session if name == "no_display" else WaylandSession)(exe, name)
-
-    def show_output():
-        xsession.print_logs(session.root, ("zephrant.log", "sway.log", "waybar.log"))
-
-    try:
-        return xsession.run_reported(name, lambda: CASES[name](session, shots), show_output)
-    finally:
-        session.close()
-        if keep:
-            print(f"kept {session.root}")
-        else:
-            shutil.rmtree(session.root, ignore_errors=True)
+def new_session(exe, name):
+    return (Session if name == "no_display" else WaylandSession)(exe, name)
 
 
 def main():
-    def more(parser):
-        parser.add_argument("--shots", default=os.getcwd(),
-                            help="folder for the screenshots (default: the current one)")
-    args = xsession.case_arguments(__doc__, CASES, more)
-    problem = xsession.missing_prerequisites(args.exe, TOOLS)
-    if problem:
-        print(problem, file=sys.stderr)
-        return 1
-    os.makedirs(args.shots, exist_ok=True)
-    results = [run_case(args.exe, name, args.keep, args.shots) for name in (args.case or CASES)]
-    return 0 if all(results) else 1
+    return xsession.run_session_cases(__doc__, CASES, TOOLS, new_session,
+                                      ("zephrant.log", "sway.log", "waybar.log"), os.getcwd())
 
 
 if __name__ == "__main__":
