@@ -300,22 +300,14 @@ class ProgramUnderScheme : public ::testing::Test {
     }
 
     static void ExpectSelectionReadable(win32::ControlId id, const char* what) {
-        // A field draws its selection only while it has the focus, and a
-        // window of a test running beside this one may hold the foreground
-        // for a moment: take it back until the selection shows.
-        std::optional<Capture> shot;
-        RECT selection{};
-        for (int attempt = 0; attempt < 20 && IsEmpty(selection); ++attempt) {
-            SetForegroundWindow(main_);
-            // The dialog manager focuses the edit and selects its whole text.
-            SendMessageW(main_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
-            SendMessageW(Control(id), EM_SETSEL, 0, -1);
-            Repaint();
-            shot.emplace(Control(id));
-            selection = shot->Extent(kHighlight);
-        }
+        // The dialog manager focuses the edit and selects its whole text.
+        SendMessageW(main_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
+        SendMessageW(Control(id), EM_SETSEL, 0, -1);
+        Repaint();
+        const Capture shot(Control(id));
+        const RECT selection = shot.Extent(kHighlight);
         ASSERT_FALSE(IsEmpty(selection)) << what << ": no selection drawn";
-        EXPECT_GE(shot->TextContrast(selection, kHighlight), kReadableContrast) << what;
+        EXPECT_GE(shot.TextContrast(selection, kHighlight), kReadableContrast) << what;
     }
 
     static std::unique_ptr<TempFolder> folder_;
