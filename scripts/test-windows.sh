@@ -74,8 +74,19 @@ fi
 
 # One server for every Wine process of the run; made (or brought up to date)
 # before the first test so that no test pays for it.
+new_prefix=
+[ -f "$WINEPREFIX/system.reg" ] || new_prefix=1
 wineserver -p || true  # exit status 2: one already serves this prefix, use it
 wine wineboot --init >/dev/null 2>&1
+if [ -n "$new_prefix" ]; then
+    # Wine 8 keeps the colours a new prefix's first start set up for as long
+    # as that server runs: a colour scheme written to the registry takes
+    # effect only from the next start. Start once more, as a later run would.
+    wineserver -k || true
+    wineserver -w
+    wineserver -p
+    wine wineboot --init >/dev/null 2>&1
+fi
 echo "Wine prefix ready after $((SECONDS - start)) s"
 
 cd "$build"
