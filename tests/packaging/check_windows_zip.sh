@@ -42,7 +42,8 @@ with zipfile.ZipFile(path) as archive:
         failures.append(f"the zip holds {names}, not {want} in this order")
     # What another machine would otherwise write differently: the time (in
     # UTC), the mode, the owner in an extra field.
-    when = time.gmtime(int(epoch))[:6] if epoch else None
+    # A zip keeps times in steps of two seconds.
+    when = time.gmtime(int(epoch) // 2 * 2)[:6] if epoch else None
     for info in archive.infolist():
         mode = info.external_attr >> 16
         expected = 0o100755 if info.filename.endswith(".exe") else 0o100644
