@@ -221,7 +221,8 @@ struct TonePlayer::Connection {
     bool Play(const std::vector<std::int16_t>& samples, Clock::time_point ends,
               Clock::time_point deadline) {
         // Whole: the server keeps far more than a tone, and room it grants
-        // later may come only at the end of its current block.
+        // later may come only at the end of its current block. After the
+        // last tone, so that a tone still queued is played to its end.
         if (!samples.empty() &&
             pulse_.write(stream_, samples.data(), samples.size() * sizeof samples[0], nullptr, 0,
                          PA_SEEK_RELATIVE) < 0) {
