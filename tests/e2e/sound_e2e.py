@@ -179,8 +179,12 @@ def case_pulse_stalled(s):
     xsession.wait_for(lambda: s.remaining() == 2, 10, "2 s left", interval=0.005)
     s.server.signal(signal.SIGSTOP)
     try:
-        tick, end = s.await_time_up()
-        check_burst(s, tick, end, s.wait_launch())
+        xsession.wait_for(lambda: s.remaining() == 1, 10, "1 s left", interval=0.005)
+        tick = time.time() + 1.0
+        launched = s.wait_launch()
+        report("tick to target", launched - tick)
+        check(launched - tick < BURST_LIMIT,
+              f"the target started {launched - tick:.2f} s after the tick")
     finally:
         s.server.signal(signal.SIGCONT)
     # The server answers again: the next alarm is heard in full.
@@ -189,6 +193,9 @@ def case_pulse_stalled(s):
         s.wait_launch(2)
         time.sleep(0.3)
     sound_servers.check_alarm(sound_servers.tones(recorder.samples()))
+    took = s.quit_time("SIGTERM")
+    report("SIGTERM after the alarms to exit", took)
+    check(took < QUIT_LIMIT, f"SIGTERM after the alarms took {took:.2f} s")
 
 
 def case_pulse_killed(s):
