@@ -68,14 +68,12 @@ struct Pulse {
     decltype(&pa_stream_new) streamNew = nullptr;
     decltype(&pa_stream_connect_playback) streamConnect = nullptr;
     decltype(&pa_stream_get_state) streamState = nullptr;
-    decltype(&pa_stream_writable_size) writableSize = nullptr;
     decltype(&pa_stream_write) write = nullptr;
     decltype(&pa_stream_drain) drain = nullptr;
     decltype(&pa_stream_update_timing_info) updateTiming = nullptr;
     decltype(&pa_stream_disconnect) streamDisconnect = nullptr;
     decltype(&pa_stream_unref) streamUnref = nullptr;
     decltype(&pa_operation_get_state) operationState = nullptr;
-    decltype(&pa_operation_cancel) operationCancel = nullptr;
     decltype(&pa_operation_unref) operationUnref = nullptr;
 
     bool Resolve(const SharedLibrary& library) {
@@ -93,14 +91,12 @@ struct Pulse {
                library.Resolve("pa_stream_new", streamNew) &&
                library.Resolve("pa_stream_connect_playback", streamConnect) &&
                library.Resolve("pa_stream_get_state", streamState) &&
-               library.Resolve("pa_stream_writable_size", writableSize) &&
                library.Resolve("pa_stream_write", write) &&
                library.Resolve("pa_stream_drain", drain) &&
                library.Resolve("pa_stream_update_timing_info", updateTiming) &&
                library.Resolve("pa_stream_disconnect", streamDisconnect) &&
                library.Resolve("pa_stream_unref", streamUnref) &&
                library.Resolve("pa_operation_get_state", operationState) &&
-               library.Resolve("pa_operation_cancel", operationCancel) &&
                library.Resolve("pa_operation_unref", operationUnref);
     }
 };
@@ -365,6 +361,8 @@ void TonePlayer::Finish() {
 void BeepTone(int frequency, int durationMs) {
     TonePlayer player;
     player.Play(frequency, durationMs);
+    // A stream closed before the server has played it loses its end.
+    player.Finish();
 }
 
 }  // namespace zephrant

@@ -145,9 +145,6 @@ int pa_stream_connect_playback(pa_stream* s, const char*, const pa_buffer_attr* 
 pa_stream_state_t pa_stream_get_state(const pa_stream* s) {
     return s->state;
 }
-size_t pa_stream_writable_size(const pa_stream*) {
-    return 1 << 20;
-}
 int pa_stream_write(pa_stream* s, const void* data, size_t bytes, pa_free_cb_t, int64_t,
                     pa_seek_mode_t) {
     const auto* samples = static_cast<const short*>(data);
@@ -190,9 +187,6 @@ void pa_stream_unref(pa_stream* s) {
 
 pa_operation_state_t pa_operation_get_state(const pa_operation* o) {
     return o->state;
-}
-void pa_operation_cancel(pa_operation* o) {
-    o->state = PA_OPERATION_CANCELLED;
 }
 void pa_operation_unref(pa_operation* o) {
     for (pa_operation*& slot : pending) {
