@@ -12,6 +12,7 @@
 #include <pulse/operation.h>
 #include <pulse/stream.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct pa_stream {
 };
 
 struct pa_operation {
+    bool used = false;
     pa_operation_state_t state = PA_OPERATION_RUNNING;
 };
 
@@ -42,17 +44,38 @@ bool Stalled() {
     return std::getenv("ZEPHRANT_FAKE_PULSE_STALL") != nullptr;
 }
 
-// What a server that answers at once has done by the next dispatch.
-pa_context* lastContext = nullptr;
-pa_stream* lastStream = nullptr;
-pa_operation* pending[16] = {};
+// The library's own objects: the tones use one of each at a time, and a few
+// operations. A server that answers at once has answered them all by the
+// next dispatch.
+struct Objects {
+    pa_mainloop mainloop;
+    pa_context context;
+    pa_stream stream;
+    std::array<pa_operation, 16> operations;
+};
+
+Objects& Library() {
+    static Objects objects;
+    return objects;
+}
+
+pa_operation* NewOperation() {
+    for (pa_operation& operation : Library().operations) {
+        if (!operation.used) {
+            operation = pa_operation{true, PA_OPERATION_RUNNING};
+            return &operation;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
 extern "C" {
 
 pa_mainloop* pa_mainloop_new() {
-    return new pa_mainloop;
+    Library().mainloop = pa_mainloop{};
+    return &Library().mainloop;
 }
 pa_mainloop_api* pa_mainloop_get_api(pa_mainloop* m) {
     return &m->api;
@@ -71,28 +94,25 @@ int pa_mainloop_dispatch(pa_mainloop*) {
     if (Stalled()) {
         return 0;
     }
-    if (lastContext != nullptr && lastContext->state == PA_CONTEXT_CONNECTING) {
-        lastContext->state = PA_CONTEXT_READY;
+    Objects& objects = Library();
+    if (objects.context.state == PA_CONTEXT_CONNECTING) {
+        objects.context.state = PA_CONTEXT_READY;
     }
-    if (lastStream != nullptr && lastStream->state == PA_STREAM_CREATING) {
-        lastStream->state = PA_STREAM_READY;
+    if (objects.stream.state == PA_STREAM_CREATING) {
+        objects.stream.state = PA_STREAM_READY;
     }
-    for (pa_operation*& operation : pending) {
-        if (operation != nullptr) {
-            operation->state = PA_OPERATION_DONE;
-            operation = nullptr;
+    for (pa_operation& operation : objects.operations) {
+        if (operation.used) {
+            operation.state = PA_OPERATION_DONE;
         }
     }
     return 1;
 }
-void pa_mainloop_free(pa_mainloop* m) {
-    delete m;
-}
+void pa_mainloop_free(pa_mainloop*) {}
 
 pa_context* pa_context_new(pa_mainloop_api*, const char*) {
-    auto* context = new pa_context;
-    lastContext = context;
-    return context;
+    Library().context = pa_context{};
+    return &Library().context;
 }
 int pa_context_connect(pa_context* c, const char*, pa_context_flags_t flags, const pa_spawn_api*) {
     const char* path = std::getenv("ZEPHRANT_FAKE_PULSE_LOG");
@@ -122,18 +142,15 @@ void pa_context_unref(pa_context* c) {
     if (c->log != nullptr) {
         std::fclose(c->log);
     }
-    lastContext = nullptr;
-    delete c;
+    c->log = nullptr;
 }
 
 pa_stream* pa_stream_new(pa_context* c, const char*, const pa_sample_spec* spec,
                          const pa_channel_map*) {
     std::fprintf(c->log, "new %d %u %u\n", static_cast<int>(spec->format), spec->rate,
                  spec->channels);
-    auto* stream = new pa_stream;
-    stream->context = c;
-    lastStream = stream;
-    return stream;
+    Library().stream = pa_stream{c, PA_STREAM_UNCONNECTED};
+    return &Library().stream;
 }
 int pa_stream_connect_playback(pa_stream* s, const char*, const pa_buffer_attr* attr,
                                pa_stream_flags_t flags, const pa_cvolume*, pa_stream*) {
@@ -154,47 +171,26 @@ int pa_stream_write(pa_stream* s, const void* data, size_t bytes, pa_free_cb_t, 
     return 0;
 }
 
-namespace {
-pa_operation* Pending() {
-    auto* operation = new pa_operation;
-    for (pa_operation*& slot : pending) {
-        if (slot == nullptr) {
-            slot = operation;
-            break;
-        }
-    }
-    return operation;
-}
-}  // namespace
-
 #ifndef ZEPHRANT_FAKE_PULSE_WITHOUT_DRAIN
 pa_operation* pa_stream_drain(pa_stream* s, pa_stream_success_cb_t, void*) {
     std::fputs("drain\n", s->context->log);
-    return Pending();
+    return NewOperation();
 }
 #endif
 pa_operation* pa_stream_update_timing_info(pa_stream*, pa_stream_success_cb_t, void*) {
-    return Pending();
+    return NewOperation();
 }
 int pa_stream_disconnect(pa_stream* s) {
     s->state = PA_STREAM_TERMINATED;
     return 0;
 }
-void pa_stream_unref(pa_stream* s) {
-    lastStream = nullptr;
-    delete s;
-}
+void pa_stream_unref(pa_stream*) {}
 
 pa_operation_state_t pa_operation_get_state(const pa_operation* o) {
     return o->state;
 }
 void pa_operation_unref(pa_operation* o) {
-    for (pa_operation*& slot : pending) {
-        if (slot == o) {
-            slot = nullptr;
-        }
-    }
-    delete o;
+    o->used = false;
 }
 
 }  // extern "C"
