@@ -6,7 +6,9 @@ own: PulseAudio with Debian's stock configuration (its null sink, nobody
 recording unless the case records) or PipeWire with pipewire-pulse and
 WirePlumber, run as the unprivileged session user with its own runtime
 folder, as is the program. The program runs with an interval of 3 s and
-make noise on; the target script logs its start time. What is measured: the
+make noise on, mostly with run once (a window hidden in the tray does not
+update its title, which tells the end of the time-up); the target script
+logs its start time. What is measured: the
 time-up tick (one second after the title showed 1 s left), the end of the
 time-up (the title showing the next interval), the target's start, and in
 the recording the tones.
@@ -217,7 +219,7 @@ def quit_during_tones(how):
         if how == "close box":
             xsession.activate(s.desktop, s.window)
         xsession.wait_for(lambda: s.remaining() == 1, 10, "1 s left", interval=0.005)
-        time.sleep(1.05)  # the tones have begun
+        time.sleep(1.1)  # the tones have begun, and last about 0.3 s more
         took = s.quit_time(how)
         report(f"{how} during the tones to exit", took)
         check(took < QUIT_LIMIT, f"the {how} during the tones took {took:.2f} s")
