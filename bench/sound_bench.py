@@ -67,7 +67,7 @@ def run(exe, count):
         latencies, freezes, _ = measure(exe, kind, count, recorded=False)
         heard, _, bursts = measure(exe, kind, count, recorded=True)
         lines.append(f"| {kind} | {cell(latencies)} | {cell(freezes)} | {cell(bursts)} | "
-                     f"{TONES_MS} ms of tones |")
+                     f"{TONES_MS} ms of tones, + the time-up floor above |")
         raw.append(f"{kind}: unheard, tick to target ms " +
                    ", ".join(f"{v:.0f}" for v in latencies) +
                    "; recorded, tick to target ms " + ", ".join(f"{v:.0f}" for v in heard) +
