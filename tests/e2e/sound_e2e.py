@@ -116,9 +116,9 @@ class Session:
         if self.process and self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
-        for part in (self.server, self.desktop):
-            if part:
-                part.stop()
+        for processes in (self.server, self.desktop):
+            if processes:
+                processes.stop()
 
 
 def report(what, seconds):
