@@ -49,9 +49,10 @@ class SoundServer(xsession.ProcessSet):
         xsession.give_to(self.user, self.workdir)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = xsession.SessionBus(self._spawn).start()
         if self.kind == "pulseaudio":
-            # The stock default.pa and daemon.conf; only kept from exiting when idle.
+            # The stock default.pa and daemon.conf (it exits 20 s after its
+            # last client, longer than a case takes).
             self.daemon = self._spawn("pulseaudio", [
-                "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--log-target=stderr"])
+                "pulseaudio", "--daemonize=no", "--log-target=stderr"])
         else:
             self.daemon = self._spawn("pipewire", ["pipewire"])
             self._spawn("wireplumber", ["wireplumber"])
