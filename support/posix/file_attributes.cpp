@@ -110,8 +110,8 @@ bool IsMember(gid_t group) {
     }
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
     const int got = ::getgroups(count, groups.data());
-    return got > 0 && std::ranges::find(groups.begin(), groups.begin() + got, group) !=
-                          groups.begin() + got;
+    return got > 0 &&
+           std::ranges::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
 }
 
 // The permission bits a file the writer creates gets: 0666 less the umask.
@@ -226,8 +226,7 @@ CarryResult CarryAccess(int from, const struct stat& fromInfo, int to) {
         result != CarryResult::Carried) {
         return result;
     }
-    return ::fchmod(to, fromInfo.st_mode & 07777) == 0 ? CarryResult::Carried
-                                                       : CarryResult::Failed;
+    return ::fchmod(to, fromInfo.st_mode & 07777) == 0 ? CarryResult::Carried : CarryResult::Failed;
 }
 
 bool GiveNewFileAccess(const char* folder, int to) {

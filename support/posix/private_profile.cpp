@@ -509,7 +509,7 @@ ReplaceableFile ReadForReplace(const std::string& path) {
     }
     if (content.state == FileState::Read) {
         file.way = (content.info.st_nlink > 1 || !MayHandOver(content.info)) ? WriteWay::InPlace
-                                                                              : WriteWay::Replace;
+                                                                             : WriteWay::Replace;
         file.old = std::move(content.fd);
         file.info = content.info;
     }
@@ -631,7 +631,6 @@ bool WriteWhole(const ReplaceableFile& file, std::string_view data) {
     TemporaryFile temporary(file.target);
     return ReplaceWith(temporary, file, data);
 }
-
 
 // ---- Leftovers -------------------------------------------------------------
 
