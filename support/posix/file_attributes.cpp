@@ -187,7 +187,9 @@ CarryResult CarryOwnerAndAttributes(int from, const struct stat& fromInfo, int t
     }
     if (toInfo.st_uid != fromInfo.st_uid || toInfo.st_gid != fromInfo.st_gid) {
         if (::fchown(to, fromInfo.st_uid, fromInfo.st_gid) != 0) {
-            return errno == EPERM ? CarryResult::NotOwner : CarryResult::Failed;
+            // EINVAL: an owner this user namespace cannot name.
+            return (errno == EPERM || errno == EINVAL) ? CarryResult::NotOwner
+                                                       : CarryResult::Failed;
         }
     }
     const std::optional<std::vector<std::string>> wanted = AttributeNames(from);

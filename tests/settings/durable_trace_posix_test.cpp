@@ -73,6 +73,9 @@ class CallTrace {
     // Every attribute call answers as a file system without extended
     // attributes does.
     bool noAttributes = false;
+    // fchown and fsetxattr fail with these errors (0: they do not).
+    int fchownError = 0;
+    int fsetxattrError = 0;
 
     std::vector<std::string> calls;
 
@@ -163,11 +166,21 @@ ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
     static const auto next = Next<int(int, const char*, const void*, size_t, int)>("fsetxattr");
-    if (CallTrace* trace = CallTrace::Current(); trace != nullptr && trace->noAttributes) {
-        errno = ENOTSUP;
+    if (CallTrace* trace = CallTrace::Current();
+        trace != nullptr && (trace->noAttributes || trace->fsetxattrError != 0)) {
+        errno = trace->noAttributes ? ENOTSUP : trace->fsetxattrError;
         return -1;
     }
     return next(fd, name, value, size, flags);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+    static const auto next = Next<int(int, uid_t, gid_t)>("fchown");
+    if (CallTrace* trace = CallTrace::Current(); trace != nullptr && trace->fchownError != 0) {
+        errno = trace->fchownError;
+        return -1;
+    }
+    return next(fd, owner, group);
 }
 
 int fremovexattr(int fd, const char* name) {
@@ -306,6 +319,67 @@ TEST(DurableTraceTest, InPlaceWriteCutShortPutsTheOldTextBack) {
     EXPECT_EQ(ReadIfPresent(path), old);
     EXPECT_EQ(ReadIfPresent(folder / "sub" / "other.ini"), old);
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"settings.ini", "sub"}));
+}
+
+// A new file that cannot be given all the old one carries, though the writer
+// expected it could: a refusal by the system sends the save in place, before
+// a byte goes into the new file; any other failure refuses the save and
+// leaves the file as it was.
+TEST(DurableTraceTest, WhatTheNewFileCannotTakeDecidesBetweenInPlaceAndRefusal) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give the file another owner";
+    }
+    const std::vector<std::string> inPlace{"reserve settings.ini", "write settings.ini 600",
+                                           "ftruncate settings.ini", "fsync settings.ini"};
+    struct Case {
+        const char* name;
+        int fchownError;
+        int fsetxattrError;
+        bool written;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"the owner may not be given", EPERM, 0, true, inPlace},
+        {"an attribute the system refuses", 0, EPERM, true, inPlace},
+        {"the owner cannot be given for another reason", EIO, 0, false, {}},
+        {"an attribute that cannot be set for another reason", 0, EIO, false, {}},
+    };
+    const std::string old = "[A]\nK=1\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(path, old);
+        ASSERT_EQ(::chown(path.c_str(), 2001, 2001), 0);
+        if (::setxattr(path.c_str(), "user.origin", "mine", 4, 0) != 0) {
+            GTEST_SKIP() << "the file system under " << folder.Text() << " takes no attributes";
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        TMySimpleTimer ticker(1000, [](TMySimpleTimer&) {});
+        std::vector<std::string> calls;
+        bool refused = false;
+        {
+            CallTrace trace(folder.Path());
+            trace.fchownError = c.fchownError;
+            trace.fsetxattrError = c.fsetxattrError;
+            try {
+                SaveSettings(FakeSettingsView(), ticker, path);
+            } catch (const ProfileWriteError&) {
+                refused = true;
+            }
+            calls = trace.calls;
+        }
+        EXPECT_EQ(refused, !c.written);
+        EXPECT_EQ(calls, c.calls);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, 2001u);
+        EXPECT_EQ(ProfileReadString(path, "User", "edtPath", "none"),
+                  c.written ? "design target" : "none");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+    }
 }
 
 }  // namespace
