@@ -97,9 +97,10 @@ int ExitCodeOnSmallTmpfs(const std::string& folder, const std::function<int()>& 
     return WEXITSTATUS(status);
 }
 
-// The file of the report: a settings file with a second name on a
-// disk with little room left. Either the room for the new text is there and
-// the save writes it whole, or it is not and the old text stays whole.
+// A settings file with a second name on a disk with little room left:
+// either the room for the new text is there and the save writes it whole, or
+// it is not and the old text stays whole. Two pages hold a copy of the new
+// text beside the old one, which a save that wrote one first would take.
 TEST(InPlaceTest, AFullDiskLeavesTheOldTextOrTheNewOneWhole) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to mount a small file system of its own";
@@ -114,7 +115,7 @@ TEST(InPlaceTest, AFullDiskLeavesTheOldTextOrTheNewOneWhole) {
 
     struct Case {
         const char* name;
-        std::size_t freePages;  // two hold a copy of the new text beside the old
+        std::size_t freePages;
         const char* outcome;
         bool newTextKept;
     };
