@@ -7,8 +7,14 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <future>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace zephrant {
 
@@ -37,10 +43,39 @@ class TQuietStderr {
     TQuietStderr(const TQuietStderr&) = delete;
     TQuietStderr& operator=(const TQuietStderr&) = delete;
 
-    void Say(const std::string& line) const {
-        const int fd = saved_ >= 0 ? saved_ : STDERR_FILENO;
-        for (std::size_t done = 0; done < line.size();) {
-            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    // Where the program's own lines go meanwhile: the real stderr.
+    int Descriptor() const { return saved_ >= 0 ? saved_ : STDERR_FILENO; }
+
+  private:
+    int saved_;
+};
+
+// One line written on a thread of its own once patience has run out, unless
+// the notice ends first. The thread only waits and writes: what it writes is
+// made beforehand, so that it allocates nothing.
+class TWaitNotice {
+  public:
+    TWaitNotice(std::string line, int fd, std::chrono::milliseconds patience)
+        : line_(std::move(line)) {
+        try {
+            thread_ = std::jthread([this, fd, patience](const std::stop_token& stop) {
+                std::unique_lock lock(mutex_);
+                stopped_.wait_for(lock, stop, patience, [] { return false; });
+                if (!stop.stop_requested()) {
+                    WriteAll(fd, line_);
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the wait goes untold.
+        }
+    }
+    TWaitNotice(const TWaitNotice&) = delete;
+    TWaitNotice& operator=(const TWaitNotice&) = delete;
+
+  private:
+    static void WriteAll(int fd, const std::string& text) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -51,8 +86,10 @@ class TQuietStderr {
         }
     }
 
-  private:
-    int saved_;
+    const std::string line_;
+    std::mutex mutex_;
+    std::condition_variable_any stopped_;
+    std::jthread thread_;  // last: it stops and joins before the rest goes
 };
 
 TX11Answer AnswerOf(xcb_connection_t* connection) {
@@ -78,18 +115,13 @@ void TX11Probe::TDisconnect::operator()(xcb_connection_t* connection) const {
 
 TX11Probe::TX11Probe(const std::string& display, std::chrono::milliseconds patience) {
     const TQuietStderr quiet;
-    // xcb_connect blocks until the server answers; it runs beside us so that
-    // a long wait can be told. Where no thread can be made, the library runs
-    // it in this one when asked for its result (the deferred status).
-    std::future<xcb_connection_t*> connecting = std::async([&display] {
+    {
+        const TWaitNotice notice("zephrant is waiting for the X display " + display +
+                                     ": its server took the connection and has not answered yet.\n",
+                                 quiet.Descriptor(), patience);
         int screen = 0;  // asking for the screen makes xcb check that it exists
-        return xcb_connect(display.c_str(), &screen);
-    });
-    if (connecting.wait_for(patience) == std::future_status::timeout) {
-        quiet.Say("zephrant is waiting for the X display " + display +
-                  ": its server took the connection and has not answered yet.\n");
+        connection_.reset(xcb_connect(display.c_str(), &screen));
     }
-    connection_.reset(connecting.get());
     answer_ = connection_ ? AnswerOf(connection_.get()) : TX11Answer::Refused;
 }
 
