@@ -134,9 +134,10 @@ def expect_one_line(install, extra, pass_fds=(), says=""):
         try:
             run.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
-            raise Failure(f"with {extra} zephrant neither ended nor showed a window: {run.lines()}")
+            raise Failure(f"with {extra} zephrant did not end: {run.lines()}")
         lines = run.lines()
-    check(run.process.returncode == 1, f"exit status {run.process.returncode} with {extra}: {lines}")
+    status = run.process.returncode
+    check(status == 1, f"exit status {status} with {extra}: {lines}")
     check(len(lines) == 1 and "display" in lines[0] and says in lines[0],
           f"with {extra} the program said {lines}, expected one line about the display"
           f" naming {says!r}")
