@@ -184,6 +184,10 @@ class Bench:
     def start(self, which, extra_env=None):
         install = self.install(which)
         env = install.environment(self.desktop)
+        if which.startswith("zephrant"):
+            # The product chooses its display itself, as at a user's start:
+            # its trial connection is part of the start-up.
+            env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
         arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"],
                      "floor+timer": ["--timer", "--hide"]}.get(which, [])

@@ -40,6 +40,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     TApplication app(argc, argv);
+    // Only now: an X server that ends with its last client must never see
+    // the trial connection leave before Qt's own has come.
+    display.QtConnected();
     // The window often hides in the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
