@@ -22,12 +22,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "support/platform.h"
+#include "support/posix/child_reaper.h"
 #include "support/posix/shared_library.h"
+#include "support/posix/unique_fd.h"
 
 extern char** environ;
 
@@ -35,22 +35,7 @@ namespace zephrant {
 
 namespace {
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+constexpr const char* kShell = "/bin/sh";
 
 // The functions of GIO (and the GLib it brings) that opening a target needs.
 // The GObject and GLib functions come through GIO's handle, which sees the
@@ -198,36 +183,43 @@ class SpawnSetup {
     posix_spawnattr_t attributes_;
 };
 
-// Starts program detached. Returns 0 once the program's image has replaced
-// its process, otherwise the error that prevented it. posix_spawn shares our
-// memory until the exec (as vfork does), so the start does not copy our page
-// tables and its cost does not grow with our size. The program is our child
-// for as long as it runs: a thread of its own waits for its end, so that no
-// zombie is left. A go-between process that init would adopt costs two more
-// hand-offs between processes on every start, a millisecond or more on a
-// busy machine.
-int StartDetached(const std::string& program, const std::string& argv0,
+// Starts program detached with the arguments argv (argv[0] first). Returns 0
+// once the program's image has replaced its process, otherwise the error that
+// prevented it. posix_spawn shares our memory until the exec (as vfork does),
+// so the start does not copy our page tables and its cost does not grow with
+// our size. The program is our child for as long as it runs, reaped by the
+// one reaper of all our children. A go-between process that init would adopt
+// costs two more hand-offs between processes on every start, a millisecond or
+// more on a busy machine.
+int StartDetached(const std::string& program, std::vector<std::string> argv,
                   const std::vector<std::string>& ownVariables) {
-    std::string argument0 = argv0;
-    char* const argv[] = {argument0.data(), nullptr};
+    std::vector<char*> arguments;
+    for (std::string& argument : argv) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
     const std::vector<char*> environment = ChildEnvironment(ownVariables);
     const SpawnSetup setup;
     pid_t child = -1;
     const int error = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(),
-                                  argv, environment.data());
+                                  arguments.data(), environment.data());
     if (error != 0) {
         return error;  // posix_spawn has reaped the child whose exec failed
     }
-    try {
-        std::thread([child] {
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread to spare the program still runs; a zombie is left
-        // until we end.
-    }
+    TheChildReaper().Adopt(child);
     return 0;
+}
+
+// Whether a file that exec refuses is a script for the shell: text, with no
+// NUL byte in its first block, as a shell tells a script from binary data.
+bool LooksLikeText(const std::string& path) {
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0) {
+        return false;
+    }
+    char block[4096];
+    const ssize_t length = read(file.Get(), block, sizeof block);
+    return length >= 0 && std::find(block, block + length, '\0') == block + length;
 }
 
 void NewSession(gpointer) {
@@ -313,12 +305,19 @@ bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVari
         return false;
     }
     if (const auto program = FindProgram(path)) {
-        const int error = StartDetached(*program, path, ownVariables);
+        int error = StartDetached(*program, {path}, ownVariables);
+        // A script without "#!" is the shell's, as execvp has it. The shell
+        // gets its path as the file to read: "--" ends the options, so no
+        // name reads as one, and nothing of the path is parsed as commands.
+        if (error == ENOEXEC && LooksLikeText(*program)) {
+            error = StartDetached(kShell, {kShell, "--", *program}, ownVariables);
+        }
         if (error == 0) {
             return true;
         }
-        // Executable bits on something that is no program (a document on a
-        // FAT stick, a noexec mount): let its default application have it.
+        // Executable bits on something that is no program (binary data on a
+        // FAT stick, a noexec mount, a "#!" that names no interpreter): let
+        // its default application have it.
         if (error != ENOEXEC && error != EACCES) {
             return false;
         }

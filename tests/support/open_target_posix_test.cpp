@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +48,44 @@ bool NoChildLeft() {
     }
     return false;
 }
+
+// Our threads, as the kernel counts them.
+std::size_t ThreadCount() {
+    const fs::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Our child processes that have not been reaped, running or not.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid()) {
+            children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+        }
+    }
+    return children;
+}
+
+// Kills the children still running when it goes, pass or fail.
+struct KillChildrenAtEnd {
+    KillChildrenAtEnd() = default;
+    ~KillChildrenAtEnd() {
+        for (const pid_t child : Children()) {
+            kill(child, SIGKILL);
+        }
+    }
+    KillChildrenAtEnd(const KillChildrenAtEnd&) = delete;
+    KillChildrenAtEnd& operator=(const KillChildrenAtEnd&) = delete;
+};
 
 // A script that records how it was started: $0, its standard input, output
 // and error, its /proc stat line (for the session), how many
@@ -246,6 +286,49 @@ TEST_F(OpenTargetTest, MissingTargetsFail) {
     }
 }
 
+// Programs that keep running cost no thread each: one reaper waits for all of
+// them, and reaps each as it ends; more of them than it watches through
+// descriptors, so that those it looks at from time to time are reaped too.
+TEST_F(OpenTargetTest, ManyRunningProgramsShareOneReaper) {
+    const KillChildrenAtEnd killChildren;
+    const fs::path program = folder_ / "long runner";
+    WriteScript(program, "exec sleep 600");
+    ASSERT_TRUE(OpenTarget(program.string()));
+    const std::size_t threads = ThreadCount();
+    constexpr int kPrograms = 300;
+    for (int started = 1; started < kPrograms; ++started) {
+        ASSERT_TRUE(OpenTarget(program.string()));
+    }
+    EXPECT_LE(ThreadCount(), threads);
+    const std::vector<pid_t> children = Children();
+    EXPECT_EQ(children.size(), static_cast<std::size_t>(kPrograms));
+    for (const pid_t child : children) {
+        kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(NoChildLeft()) << "every ended program is reaped";
+}
+
+// A text file with the execute bit and no "#!" runs with /bin/sh, as execvp
+// runs it; its path reaches the shell as the script to read, never as
+// commands, whatever it looks like.
+TEST_F(OpenTargetTest, ExecutableTextRunsWithShell) {
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+    for (const std::string name :
+         {"plain commands", "run;touch evil", "$(touch evil)", "-x", "+x"}) {
+        const fs::path report = folder_ / "report";
+        testing::WriteFile(folder_ / name,
+                           "printf '%s\\n' \"$0\" > " + ShellQuote(report.string()) + "\n",
+                           fs::perms::owner_all);
+        ASSERT_TRUE(OpenTarget(name)) << name;
+        ASSERT_TRUE(WaitForFile(report)) << name;
+        EXPECT_EQ(testing::ReadFile(report), "./" + name + "\n");
+        fs::remove(report);
+    }
+    std::this_thread::sleep_for(kGrace);
+    EXPECT_FALSE(fs::exists(folder_ / "evil"));
+    EXPECT_TRUE(NoChildLeft());
+}
+
 TEST_F(OpenTargetTest, FailedExecIsReported) {
     testing::WriteFile(folder_ / "broken", "#!/nonexistent/interpreter\n", fs::perms::owner_all);
     EXPECT_FALSE(OpenTarget((folder_ / "broken").string()));
@@ -395,13 +478,19 @@ TEST_F(DefaultApplicationTest, DocumentInCurrentFolderBeforeSearchPath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-// An executable file that is no program (no "#!", no binary) is not run by a
-// shell: it is a document for the default application.
-TEST_F(DefaultApplicationTest, ExecutableTextIsNotRunByAShell) {
+// Executable bits on something that is no program, which exec refuses, leave
+// it a document for the default application: binary data (as on a stick whose
+// files all have the bit), or a script whose "#!" names a folder.
+// Neither goes to a shell.
+TEST_F(DefaultApplicationTest, ExecutableNonProgramGoesToDefaultApplication) {
     const fs::path marker = folder_ / "marker";
-    testing::WriteFile(folder_ / "commands", "touch " + ShellQuote(marker.string()) + "\n",
+    const std::string commands = "touch " + ShellQuote(marker.string()) + "\n";
+    testing::WriteFile(folder_ / "blob", std::string("\0\1\2\3 binary\n", 12) + commands,
                        fs::perms::owner_all);
-    EXPECT_EQ(Open("commands", true), (fs::canonical(folder_.Path()) / "commands").string());
+    testing::WriteFile(folder_ / "odd script", "#!/usr/bin\n" + commands, fs::perms::owner_all);
+    for (const std::string name : {"blob", "odd script"}) {
+        EXPECT_EQ(Open(name, true), (fs::canonical(folder_.Path()) / name).string());
+    }
     std::this_thread::sleep_for(kGrace);
     EXPECT_FALSE(fs::exists(marker));
 }
