@@ -1,12 +1,12 @@
-// Opening a target: programs are started directly (a script without "#!" by
-// /bin/sh, as execvp does), a trusted launcher (.desktop file) starts its
+// Opening a target: programs are started directly (a script without "#!"
+// by /bin/sh, as execvp does), a trusted launcher (.desktop file) starts its
 // application, everything else is handed to the desktop's default
-// application. No shell ever parses the text. Every way the target starts
-// detached: in a session of its own (closing our
-// terminal does not end it), reading and writing /dev/null, with no
-// descriptor of ours, and with our environment less the variables the
-// program set for its own use. GIO is loaded only when a target first goes
-// to a default application or is a launcher.
+// application. No shell ever parses the text. Every way, the target starts
+// detached: in a session of its own (closing our terminal does not end it),
+// reading and writing /dev/null, with no descriptor of ours, and with our
+// environment less the variables the program set for its own use. GIO is
+// loaded only when a target first goes to a default application or is a
+// launcher.
 
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
@@ -230,7 +230,7 @@ int StartDetached(const std::string& program, std::vector<std::string> argv,
 }
 
 // Whether a file that exec refuses is a script for the shell: text, with no
-// NUL byte in its first block, as a shell tells a script from binary data.
+// NUL byte in its first block, as bash tells a script from binary data.
 bool LooksLikeText(const std::string& path) {
     const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0) {
