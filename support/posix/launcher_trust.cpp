@@ -33,8 +33,10 @@ std::vector<fs::path> ApplicationsFolders() {
     if (!home.empty()) {
         folders.push_back(fs::path(home) / "applications");
     }
-    std::string_view system = Variable("XDG_DATA_DIRS");
-    const std::string list(system.empty() ? "/usr/local/share:/usr/share" : system);
+    std::string list = Variable("XDG_DATA_DIRS");
+    if (list.empty()) {
+        list = "/usr/local/share:/usr/share";
+    }
     for (std::string_view rest = list; !rest.empty();) {
         const std::size_t colon = rest.find(':');
         if (const std::string_view entry = rest.substr(0, colon); !entry.empty()) {
