@@ -293,7 +293,7 @@ TEST_F(OpenTargetTest, MissingTargetsFail) {
 TEST_F(OpenTargetTest, ManyRunningProgramsShareOneReaper) {
     const KillChildrenAtEnd killChildren;
     const fs::path program = folder_ / "long runner";
-    WriteScript(program, "exec sleep 600");
+    WriteScript(program, "exec sleep 120");
     ASSERT_TRUE(OpenTarget(program.string()));
     const std::size_t threads = ThreadCount();
     constexpr int kPrograms = 300;
