@@ -55,9 +55,10 @@ def environment_of(pid):
         return []
 
 
-def processes_on(display):
-    """(pid, command line) of every process whose environment names display."""
-    wanted = f"DISPLAY={display}".encode()
+def processes_with(home):
+    """(pid, command line) of every process whose environment has HOME=home:
+    the program's private HOME, which everything it starts inherits."""
+    wanted = f"HOME={home}".encode()
     found = []
     for name in os.listdir("/proc"):
         if name.isdigit() and wanted in environment_of(name):
@@ -158,13 +159,12 @@ class Run:
             if process is not None and process.poll() is None:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
-        # Whatever the program left on our display, a failed case included.
-        if self.display:
-            for pid, _ in processes_on(self.display):
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except OSError:
-                    pass
+        # Whatever the program left, a failed case included.
+        for pid, _ in processes_with(self.home):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -188,7 +188,7 @@ def no_session_bus(run):
     run.launched()  # the program has run through a time-up and opened its target
     check(run.end_program() == 0, "the program did not end cleanly")
     time.sleep(0.5)
-    left = [command for pid, command in processes_on(run.display)]
+    left = [command for pid, command in processes_with(run.home)]
     check(not left, f"the program left running: {left}")
 
 
