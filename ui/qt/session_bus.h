@@ -1,9 +1,10 @@
 #pragma once
 
-// Without a session bus, the D-Bus clients in our process (Qt's tray, its
-// platform theme and accessibility bridge, GIO when it opens a target) would
-// each start one through `dbus-launch --autolaunch`: a bus daemon that
-// outlives the program. With no bus there is no tray host on it either, so
+// Without a session bus, the D-Bus clients in our process (the platform
+// theme looking for a StatusNotifierItem host as the tray icon is made, the
+// accessibility bridge at the first accessibility event, GIO when it opens a
+// target) would start one through `dbus-launch --autolaunch`: a bus daemon
+// that outlives the program. With no bus there is no tray host on it either, so
 // the program does without: the tray takes its XEmbed path.
 
 #include <functional>
