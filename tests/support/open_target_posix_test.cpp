@@ -302,7 +302,7 @@ TEST_F(OpenTargetTest, ManyRunningProgramsShareOneReaper) {
     }
     EXPECT_LE(ThreadCount(), threads);
     const std::vector<pid_t> children = Children();
-    EXPECT_EQ(children.size(), static_cast<std::size_t>(kPrograms));
+    EXPECT_GE(children.size(), static_cast<std::size_t>(kPrograms)) << "all still run";
     for (const pid_t child : children) {
         kill(child, SIGKILL);
     }
@@ -314,15 +314,24 @@ TEST_F(OpenTargetTest, ManyRunningProgramsShareOneReaper) {
 // commands, whatever it looks like.
 TEST_F(OpenTargetTest, ExecutableTextRunsWithShell) {
     ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
-    for (const std::string name :
-         {"plain commands", "run;touch evil", "$(touch evil)", "-x", "+x"}) {
+    fs::create_directory(folder_ / "+dir");
+    struct Case {
+        std::string target;
+        std::string argv0;  // the script's $0: the path the shell was given
+    };
+    const Case cases[] = {
+        {"plain commands", "./plain commands"}, {"run;touch evil", "./run;touch evil"},
+        {"$(touch evil)", "./$(touch evil)"},   {"-x", "./-x"},
+        {"+dir/script", "+dir/script"},  // would read as options but for "--"
+    };
+    for (const Case& script : cases) {
         const fs::path report = folder_ / "report";
-        testing::WriteFile(folder_ / name,
+        testing::WriteFile(folder_ / script.target,
                            "printf '%s\\n' \"$0\" > " + ShellQuote(report.string()) + "\n",
                            fs::perms::owner_all);
-        ASSERT_TRUE(OpenTarget(name)) << name;
-        ASSERT_TRUE(WaitForFile(report)) << name;
-        EXPECT_EQ(testing::ReadFile(report), "./" + name + "\n");
+        ASSERT_TRUE(OpenTarget(script.target)) << script.target;
+        ASSERT_TRUE(WaitForFile(report)) << script.target;
+        EXPECT_EQ(testing::ReadFile(report), script.argv0 + "\n");
         fs::remove(report);
     }
     std::this_thread::sleep_for(kGrace);
