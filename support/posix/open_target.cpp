@@ -392,8 +392,8 @@ bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVari
             return true;
         }
         // Executable bits on something that is no program (binary data on a
-        // FAT stick, a noexec mount, a "#!" that names no interpreter): let
-        // its default application have it.
+        // FAT stick, a noexec mount, a "#!" naming a folder): let its default
+        // application have it. A "#!" naming a missing interpreter fails.
         if (error != ENOEXEC && error != EACCES) {
             return false;
         }
