@@ -13,6 +13,7 @@ Used by the end-to-end cases, the reliability checks and the benchmarks.
 """
 
 import argparse
+import ctypes
 import json
 import os
 import pwd
@@ -514,6 +515,97 @@ def activate(desktop, window):
                           check=False).strip() == window, 5, "the main window to become active")
 
 
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def _processes():
+    """pid -> (state, parent pid) of every process on the system."""
+    found = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue  # it ended as it was read
+        found[int(name)] = (fields[0], int(fields[1]))
+    return found
+
+
+def command_line(pid):
+    try:
+        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+            return cmdline.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "?"
+
+
+def descendants(root=None):
+    """The running processes below root (this process by default), zombies aside."""
+    root = root or os.getpid()
+    table = _processes()
+    children = {}
+    for pid, (_, parent) in table.items():
+        children.setdefault(parent, []).append(pid)
+    found, pending = [], list(children.get(root, []))
+    while pending:
+        pid = pending.pop()
+        pending += children.get(pid, [])
+        if table[pid][0] != "Z":
+            found.append(pid)
+    return found
+
+
+def reap_orphans(keep=()):
+    """Reaps the ended children of this process that no Popen waits for:
+    orphans adopted as their reaper."""
+    for pid, (state, parent) in _processes().items():
+        if parent == os.getpid() and state == "Z" and pid not in keep:
+            try:
+                os.waitpid(pid, os.WNOHANG)
+            except ChildProcessError:
+                pass
+
+
+class Leftovers:
+    """The processes started below this one between its creation and
+    check(): check() gives them time to go (a group's members end a moment
+    after its leader), then kills and names those still running."""
+
+    def __init__(self, grace=5):
+        libc = ctypes.CDLL(None, use_errno=True)
+        if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "prctl(PR_SET_CHILD_SUBREAPER)")
+        self.grace = grace
+        self.before = set(descendants())
+
+    def _new(self):
+        reap_orphans()
+        return [pid for pid in descendants() if pid not in self.before]
+
+    def check(self):
+        """"" when nothing is left; else what was left, one process a line,
+        all of it killed now."""
+        deadline = time.monotonic() + self.grace
+        left = self._new()
+        while left and time.monotonic() < deadline:
+            time.sleep(0.1)
+            left = self._new()
+        if not left:
+            return ""
+        report = "\n".join(f"  {pid} {command_line(pid)}" for pid in sorted(left))
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 5
+        while self._new() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return report
+
+
 # --- scripts that run named cases ---------------------------------------------
 
 
@@ -619,11 +711,16 @@ def run_session_cases(doc, cases, tools, new_session, logs, shots_default=None):
     results = []
     for name in args.case or cases:
         session = new_session(args.exe, name)
+        leftovers = Leftovers()
         try:
             results.append(run_reported(name, lambda: cases[name](session, args.shots),
                                         lambda: print_logs(session.root, logs)))
         finally:
             session.close()
+            left = leftovers.check()
+            if left:
+                print(f"FAIL {name}: the case left running (killed now):\n{left}", flush=True)
+                results.append(False)
             if args.keep:
                 print(f"kept {session.root}")
             else:
