@@ -88,7 +88,10 @@ def stop_process(process, timeout=3):
     for sig in (signal.SIGTERM, signal.SIGKILL):
         try:
             os.killpg(process.pid, sig)
-        except (ProcessLookupError, PermissionError):
+        except ProcessLookupError:
+            if process.poll() is None:
+                process.send_signal(sig)  # it leads no group of its own
+        except PermissionError:
             pass
         try:
             process.wait(timeout=timeout)

@@ -202,7 +202,7 @@ class StaleXAuthority:
             self.xvfb = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-nolisten", "tcp",
                  "-noreset"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+                stderr=subprocess.DEVNULL, pass_fds=(write_end,), start_new_session=True)
         finally:
             os.close(write_end)
         number = xsession.read_line_from(read_end, 15, "display number from Xvfb")
