@@ -580,7 +580,7 @@ def wayland_memory(args):
         sway_home = Install(args.zephrant, os.path.join(root, "sway"))
         os.makedirs(os.path.join(root, "x11"))
         os.chmod(root, 0o755)  # the session user works below it
-        with OpenboxDesktop(os.path.join(root, "x11"), tray=True) as x11, \
+        with OpenboxDesktop(os.path.join(root, "x11"), tray=True) as x_desktop, \
                 SwayDesktop(sway_home.root, sway_home.variables()) as sway:
             for run in range(args.runs + 1):
                 for kind in peaks:
@@ -588,8 +588,8 @@ def wayland_memory(args):
                     with open(install.settings, "wb") as f:
                         f.write(SETTINGS)
                     if kind == "X11":
-                        process = install.start(x11)
-                        shown = lambda: x11.main_window(x11, process.pid)  # noqa: E731
+                        process = install.start(x_desktop)
+                        shown = lambda: x11.main_window(x_desktop, process.pid)  # noqa: E731
                     else:
                         give_to(sway.user, install.root)
                         env = {**sway.env, "HOME": install.home,
