@@ -21,6 +21,10 @@ def stop_process(process, timeout=3):
     services, a panel's plugins); a process that leads no group of its own
     is ended by itself."""
     for sig in (signal.SIGTERM, signal.SIGKILL):
+        # A group's id stays taken while the group has members: once it has
+        # none, the number may be another program's.
+        if process.poll() is not None and not _group_members(process.pid):
+            return
         try:
             os.killpg(process.pid, sig)
         except ProcessLookupError:
@@ -32,16 +36,21 @@ def stop_process(process, timeout=3):
             return
 
 
+def _group_members(group):
+    """Whether the process group has members still running (zombies aside:
+    an orphan's end is reaped later)."""
+    return any(member_group == group and state != "Z"
+               for state, _, member_group in _processes().values())
+
+
 def _group_gone(process, timeout):
-    """Waits for the process and the rest of its group to end (zombies
-    aside: an orphan's end is reaped later)."""
+    """Waits for the process and the rest of its group to end."""
     deadline = time.monotonic() + timeout
     try:
         process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         return False
-    while any(group == process.pid and state != "Z"
-              for state, _, group in _processes().values()):
+    while _group_members(process.pid):
         if time.monotonic() > deadline:
             return False
         time.sleep(0.02)
