@@ -14,7 +14,6 @@ Usage: display_start_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
 """
 
 import os
-import shutil
 import signal
 import socket
 import subprocess
@@ -23,9 +22,10 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import xsession  # noqa: E402
-from xsession import Failure, check  # noqa: E402
+from desktops import cases
+from desktops.common import Failure, check, read_line_from, tool, wait_for
+from desktops.install import Install
+from desktops.processes import stop_process
 
 
 class XServer:
@@ -52,7 +52,7 @@ class XServer:
         finally:
             os.close(write_end)
         try:
-            self.display = ":" + xsession.read_line_from(read_end, 15, "display number from Xvfb")
+            self.display = ":" + read_line_from(read_end, 15, "display number from Xvfb")
         except BaseException:
             self.__exit__()
             raise
@@ -63,7 +63,7 @@ class XServer:
             os.killpg(self.process.pid, signal.SIGCONT)  # a stopped server cannot end
         except ProcessLookupError:
             pass
-        xsession.stop_process(self.process)
+        stop_process(self.process)
 
     def alive(self):
         return self.process.poll() is None
@@ -121,7 +121,7 @@ class Run:
         """The program's shown main window on display; None while it has none."""
         if self.exited():
             raise Failure(f"zephrant ended with {self.process.returncode}: {self.lines()}")
-        found = xsession.tool("xdotool", "search", "--all", "--pid", str(self.process.pid),
+        found = tool("xdotool", "search", "--all", "--pid", str(self.process.pid),
                               "--onlyvisible", "--name", r"^\[Quarn Zephrant\]",
                               env={**self.env, "DISPLAY": display}, check=False).split()
         return found[0] if found else None
@@ -181,7 +181,7 @@ def case_screen_number(install):
         expect_one_line(install, {"DISPLAY": server.display + ".2"}, says=server.display + ".2")
         expect_one_line(install, {"DISPLAY": server.display + ".7"}, says=server.display + ".7")
         with Run(install, {"DISPLAY": server.display + ".1"}) as run:
-            xsession.wait_for(lambda: run.window(server.display + ".1"), 15,
+            wait_for(lambda: run.window(server.display + ".1"), 15,
                               "the window on the second screen")
 
 
@@ -192,11 +192,11 @@ def case_terminate_server(install):
             Run(install, {"DISPLAY": server.display}) as run:
         # No X client of the test's own may come before the program's: it
         # would be the server's last client in its turn.
-        xsession.wait_for(lambda: run.has_socket() or run.exited(), 15,
+        wait_for(lambda: run.has_socket() or run.exited(), 15,
                           "the program to connect")
         time.sleep(1)
         check(server.alive(), f"the X server ended; zephrant said {run.lines()}")
-        xsession.wait_for(lambda: run.window(server.display), 15, "the window")
+        wait_for(lambda: run.window(server.display), 15, "the window")
         check(server.alive(), "the X server ended after the window showed")
 
 
@@ -207,7 +207,7 @@ def case_server_not_answering(install):
     with XServer(install.root, "-noreset") as server:
         os.kill(server.process.pid, signal.SIGSTOP)
         with Run(install, {"DISPLAY": server.display}) as run:
-            lines = xsession.wait_for(lambda: run.exited() or run.lines(), 20,
+            lines = wait_for(lambda: run.exited() or run.lines(), 20,
                                       "a line on stderr while the server does not answer")
             check(not run.exited(), f"zephrant ended with {run.process.returncode}: "
                                     f"{run.lines()}")
@@ -216,7 +216,7 @@ def case_server_not_answering(install):
             check(len(lines) == 1 and server.display in lines[0],
                   f"the program said {lines}, expected one line naming {server.display}")
             os.kill(server.process.pid, signal.SIGCONT)
-            xsession.wait_for(lambda: run.window(server.display), 15,
+            wait_for(lambda: run.window(server.display), 15,
                               "the window once the server answers")
 
 
@@ -230,29 +230,16 @@ CASES = {
 TOOLS = ["Xvfb", "xdotool"]
 
 
-def run_case(exe, name, keep):
-    root = tempfile.mkdtemp(prefix=f"zephrant-e2e-{name}-")
-    previous = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-    try:
-        install = xsession.Install(exe, root)
-        return xsession.run_reported(name, lambda: CASES[name](install))
-    finally:
-        signal.signal(signal.SIGTERM, previous)
-        if keep:
-            print(f"kept {root}")
-        else:
-            shutil.rmtree(root, ignore_errors=True)
+class CaseInstall(Install):
+    """A case's install; it starts its own servers, each ended by its case."""
+
+    def close(self):
+        pass
 
 
-def main():
-    args = xsession.case_arguments(__doc__, CASES)
-    problem = xsession.missing_prerequisites(args.exe, TOOLS)
-    if problem:
-        print(problem, file=sys.stderr)
-        return 1
-    results = [run_case(args.exe, name, args.keep) for name in (args.case or CASES)]
-    return 0 if all(results) else 1
+def new_install(exe, name):
+    return CaseInstall(exe, tempfile.mkdtemp(prefix=f"zephrant-e2e-{name}-"))
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cases.main(__doc__, CASES, TOOLS, new_install))
