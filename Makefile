@@ -77,8 +77,9 @@ fuzz: deps
 bench-core: deps
 	cmake -S . -B build-bench/core -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	    -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_BENCH=ON >/dev/null
-	cmake --build build-bench/core --target settings_save_bench
+	cmake --build build-bench/core --target settings_save_bench launch_tasks_bench
 	build-bench/core/bench/core/settings_save_bench
+	build-bench/core/bench/core/launch_tasks_bench
 
 # Figures of the product against a bare Qt window; never part of `make test`.
 # BENCH_ARGS go to bench/bench.py, e.g. BENCH_ARGS="--runs 20 --idle-runs 5".

@@ -8,6 +8,8 @@ and time-stamps X events: the MapNotify of its main window (start-up) and
 each change of the window's title (ticks). All times are CLOCK_MONOTONIC.
 The time-up run has a second private display of its own, without a tray.
 
+With tests/ on PYTHONPATH (bench/run.sh sets it):
+
   bench.py --zephrant EXE --floor EXE --tools DIR [--peer EXE] [--runs N]
            [--idle-runs N] [--time-ups N] [--windows-exe EXE] [--markdown FILE]
 
@@ -60,10 +62,12 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-import xsession  # noqa: E402
+from desktops import x11
+from desktops.base import give_to
+from desktops.common import Failure, tool, wait_for
+from desktops.install import Install
+from desktops.openbox import OpenboxDesktop
+from desktops.sway import SwayDesktop
 
 SETTINGS = (b"[WindowState]\nMaximized=0\n[User]\nspnTime=3600\nedtPath=/bin/true\n"
             b"RunOnce=0\nMakeNoise=0\n[Timer]\nEnabled=1\n")
@@ -102,10 +106,10 @@ class Watched:
                     if fields[0] == kind:
                         return fields
                     if fields[0] in ("eof", "exit") and kind not in ("eof", "exit"):
-                        raise xsession.Failure(f"the program ended before {kind}: {self.lines}")
+                        raise Failure(f"the program ended before {kind}: {self.lines}")
                 left = deadline - time.monotonic()
                 if left <= 0:
-                    raise xsession.Failure(f"no {kind} within {timeout} s")
+                    raise Failure(f"no {kind} within {timeout} s")
                 self.changed.wait(left)
 
     def mapped_ns(self):
@@ -174,7 +178,7 @@ class Bench:
         exe, name = ((self.args.zephrant, "zephrant") if product else
                      (self.args.peer, os.path.basename(self.args.peer)) if which == "peer" else
                      (self.args.floor, "floor"))
-        install = xsession.Install(exe, os.path.join(self.root, f"{self.count} {which}"),
+        install = Install(exe, os.path.join(self.root, f"{self.count} {which}"),
                                    name=name)
         if product:
             with open(install.settings, "wb") as f:
@@ -184,6 +188,10 @@ class Bench:
     def start(self, which, extra_env=None):
         install = self.install(which)
         env = install.environment(self.desktop)
+        if which.startswith("zephrant"):
+            # The product chooses its display itself, as at a user's start:
+            # its trial connection is part of the start-up.
+            env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
         arguments = {"floor+text": ["--text"], "floor+tick": ["--tick", "--hide"],
                      "floor+timer": ["--timer", "--hide"]}.get(which, [])
@@ -297,7 +305,7 @@ class Bench:
                     time.sleep(0.5)
                     warm = memory_kib(product.pid)
                 if time.monotonic() > deadline:
-                    raise xsession.Failure("too few time-ups: " + ", ".join(
+                    raise Failure("too few time-ups: " + ", ".join(
                         f"{w} {len(read_stamps(p))}" for w, p in stamps.items()))
                 time.sleep(0.5)
             late = memory_kib(product.pid)
@@ -372,7 +380,7 @@ def product_time_up_ns(watched):
         if ones:
             return ones[-1] + 1_000_000_000
         time.sleep(0.05)
-    raise xsession.Failure("no title showing 1 s left")
+    raise Failure("no title showing 1 s left")
 
 
 def time_up_distance(a, b):
@@ -413,9 +421,9 @@ class FloorTimer:
 def to_tray(desktop, window):
     """Enter on "Execute now" (focused when the window opens) sends the window
     to the tray."""
-    xsession.activate(desktop, window)
-    xsession.tool("xdotool", "key", "Return", env=desktop.env)
-    xsession.wait_for(lambda: "IsUnMapped" in xsession.tool("xwininfo", "-id", window,
+    x11.activate(desktop, window)
+    tool("xdotool", "key", "Return", env=desktop.env)
+    wait_for(lambda: "IsUnMapped" in tool("xwininfo", "-id", window,
                                                             env=desktop.env, check=False),
                       5, "the window to go to the tray")
 
@@ -433,7 +441,7 @@ def latencies(titles, stamps):
     title change before the time-up (showing 1 s left) plus one tick period."""
     periods = [b - a for (a, _), (b, _) in zip(titles, titles[1:]) if 0.5e9 < b - a < 1.5e9]
     if not periods:
-        raise xsession.Failure(f"no ticks in the window's title: {titles[:5]}")
+        raise Failure(f"no ticks in the window's title: {titles[:5]}")
     period = statistics.median(periods)
     before = [t for t, text in titles if text.endswith("0d:0h:0m:1s")]
     result = []
@@ -573,21 +581,21 @@ def wayland_memory(args):
     peaks = {"X11": [], "Wayland": []}
     began = datetime.datetime.now().astimezone()
     try:
-        sway_home = xsession.Install(args.zephrant, os.path.join(root, "sway"))
+        sway_home = Install(args.zephrant, os.path.join(root, "sway"))
         os.makedirs(os.path.join(root, "x11"))
         os.chmod(root, 0o755)  # the session user works below it
-        with xsession.Desktop(os.path.join(root, "x11"), tray=True) as x11, \
-                xsession.SwayDesktop(sway_home.root, sway_home.variables()) as sway:
+        with OpenboxDesktop(os.path.join(root, "x11"), tray=True) as x_desktop, \
+                SwayDesktop(sway_home.root, sway_home.variables()) as sway:
             for run in range(args.runs + 1):
                 for kind in peaks:
-                    install = xsession.Install(args.zephrant, os.path.join(root, f"{run} {kind}"))
+                    install = Install(args.zephrant, os.path.join(root, f"{run} {kind}"))
                     with open(install.settings, "wb") as f:
                         f.write(SETTINGS)
                     if kind == "X11":
-                        process = install.start(x11)
-                        shown = lambda: xsession.main_window(x11, process.pid)  # noqa: E731
+                        process = install.start(x_desktop)
+                        shown = lambda: x11.main_window(x_desktop, process.pid)  # noqa: E731
                     else:
-                        xsession.give_to(sway.user, install.root)
+                        give_to(sway.user, install.root)
                         env = {**sway.env, "HOME": install.home,
                                "XDG_CONFIG_HOME": install.config, **extra}
                         process = subprocess.Popen([install.exe], cwd=install.root, env=env,
@@ -597,7 +605,7 @@ def wayland_memory(args):
                                                    start_new_session=True, **sway.run_as)
                         shown = lambda: sway.toplevels(process.pid)  # noqa: E731
                     try:
-                        xsession.wait_for(shown, 20, f"the window on {kind}", interval=0.05)
+                        wait_for(shown, 20, f"the window on {kind}", interval=0.05)
                         time.sleep(1.0)
                         peak = memory_kib(process.pid)["VmHWM"]
                     finally:
@@ -653,7 +661,7 @@ def main():
 
     root = tempfile.mkdtemp(prefix="zephrant-bench-")
     began = datetime.datetime.now().astimezone()
-    with xsession.Desktop(root, tray=True) as desktop:
+    with OpenboxDesktop(root, tray=True) as desktop:
         bench = Bench(args, desktop, root)
         startup, idle, ticks = {}, {}, {}
         if not args.only_time_ups:
@@ -667,7 +675,7 @@ def main():
         print(f"{args.time_ups} time-ups (no tray) ...", file=sys.stderr, flush=True)
         workdir = os.path.join(root, "no tray")
         os.makedirs(workdir)
-        with xsession.Desktop(workdir, tray=False) as plain:
+        with OpenboxDesktop(workdir, tray=False) as plain:
             time_ups = bench.time_up_run(plain)
     exe_size = (os.path.getsize(args.windows_exe)
                 if args.windows_exe and os.path.exists(args.windows_exe) else None)

@@ -31,6 +31,7 @@ if ! command -v "$peer" >/dev/null; then
     "${sudo[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 --no-install-recommends "$peer" >/dev/null
 fi
 
-python3 bench/bench.py --zephrant build-bench/product/zephrant --floor build-bench/tools/floor \
-    --tools build-bench/tools \
+# bench.py drives the desktops of the tests' harness (tests/desktops).
+PYTHONPATH=tests PYTHONDONTWRITEBYTECODE=1 python3 bench/bench.py \
+    --zephrant build-bench/product/zephrant --floor build-bench/tools/floor --tools build-bench/tools \
     --peer "$(command -v "$peer")" "${windows[@]}" --markdown build-bench/results.md "$@"

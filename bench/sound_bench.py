@@ -6,7 +6,8 @@ the target's start and the window's freeze (the tick to the next interval in
 the title), each time-up in a run of its own. Recorded: a recorder on the sink; the burst (the first tone's
 start to the last tone's end, in the recording). The floor is the tones'
 own length, 270 ms, and the time-up floor of the main table (make noise
-off). Used by bench.py (--sound-time-ups).
+off). Used by bench.py (--sound-time-ups); alone, with tests/ on PYTHONPATH:
+  PYTHONPATH=tests python3 bench/sound_bench.py ZEPHRANT [TIME-UPS]
 """
 
 import os
@@ -15,14 +16,9 @@ import statistics
 import sys
 import time
 
-sys.dont_write_bytecode = True
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-import sound_e2e  # noqa: E402
-import sound_servers  # noqa: E402
+from desktops.sound import ALARM, Recorder, SoundSession, tones
 
-TONES_MS = sum(ms for _, ms in sound_servers.ALARM)
+TONES_MS = sum(ms for _, ms in ALARM)
 
 
 def measure(exe, kind, count, recorded):
@@ -30,16 +26,16 @@ def measure(exe, kind, count, recorded):
     once on: the title of a window hidden in the tray does not change."""
     latencies, freezes, bursts = [], [], []
     for _ in range(count):
-        s = sound_e2e.Session(exe, f"bench-{kind}")
+        s = SoundSession(exe, f"bench-{kind}")
         try:
             s.start(kind)
             if recorded:
                 s.server.add_recorded_sink()
-                with sound_servers.Recorder(s.server) as recorder:
+                with Recorder(s.server) as recorder:
                     tick, end = s.await_time_up()
                     launched = s.wait_launch()
                     time.sleep(0.3)
-                found = sound_servers.tones(recorder.samples())
+                found = tones(recorder.samples())
                 if len(found) == 8:
                     bursts.append((found[-1][0] + found[-1][1] / 1000 - found[0][0]) * 1000)
             else:

@@ -25,6 +25,9 @@ test_packages=(
     strace
     # tests
     xvfb xauth openbox xdotool x11-utils trayer desktop-file-utils python3
+    # dbus-launch: what a D-Bus client runs to autolaunch a bus when there is
+    # none, as on most desktops; the no-bus test needs it to see one started
+    dbus-x11
     # tests on the desktops people use: a StatusNotifierItem panel with a task
     # list on X11 (xwd reads its pixels), and Wayland with no X server: sway,
     # waybar's tray, grim; qt6-wayland lets the program itself run there

@@ -56,7 +56,8 @@ class ProfileDraft {
     ProfileDraft& operator=(const ProfileDraft&) = delete;
 
     // The draft's own file beside the file, which RemoveProfileLeftovers
-    // leaves alone while the draft lives.
+    // leaves alone while the draft lives; empty when the file is to be
+    // written in place, which needs none.
     const std::string& Path() const;
     // Raises ProfileWriteError for what ProfileWriteString refuses. Refused
     // names leave the draft as it was; a write the system fails may have

@@ -1,10 +1,12 @@
-// Opening a target: programs are started directly, everything else is handed
-// to the desktop's default application. No shell ever sees the text. Either
-// way the target starts detached: in a session of its own (closing our
-// terminal does not end it), reading and writing /dev/null, with no
-// descriptor of ours, and with our environment less the variables the
-// program set for its own use. GIO is loaded only when a target first goes
-// to a default application.
+// Opening a target: programs are started directly (a script without "#!"
+// by /bin/sh, as execvp does), a trusted launcher (.desktop file) starts its
+// application, everything else is handed to the desktop's default
+// application. No shell ever parses the text. Every way, the target starts
+// detached: in a session of its own (closing our terminal does not end it),
+// reading and writing /dev/null, with no descriptor of ours, and with our
+// environment less the variables the program set for its own use. GIO is
+// loaded only when a target first goes to a default application or is a
+// launcher.
 
 #include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
@@ -18,16 +20,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "support/platform.h"
+#include "support/posix/child_reaper.h"
+#include "support/posix/launcher_trust.h"
 #include "support/posix/shared_library.h"
+#include "support/posix/unique_fd.h"
 
 extern char** environ;
 
@@ -35,22 +40,7 @@ namespace zephrant {
 
 namespace {
 
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
+constexpr const char* kShell = "/bin/sh";
 
 // The functions of GIO (and the GLib it brings) that opening a target needs.
 // The GObject and GLib functions come through GIO's handle, which sees the
@@ -69,6 +59,11 @@ struct Gio {
     decltype(&g_app_launch_context_new) launchContextNew = nullptr;
     decltype(&g_app_launch_context_unsetenv) launchContextUnsetenv = nullptr;
     decltype(&g_desktop_app_info_launch_uris_as_manager_with_fds) launchWithFds = nullptr;
+    decltype(&g_desktop_app_info_new_from_filename) desktopAppInfoFromFile = nullptr;
+    decltype(&g_key_file_new) keyFileNew = nullptr;
+    decltype(&g_key_file_load_from_file) keyFileLoad = nullptr;
+    decltype(&g_key_file_get_string) keyFileGetString = nullptr;
+    decltype(&g_key_file_free) keyFileFree = nullptr;
     decltype(&g_object_unref) objectUnref = nullptr;
     decltype(&g_free) freeMemory = nullptr;
     decltype(&g_error_free) errorFree = nullptr;
@@ -86,6 +81,11 @@ struct Gio {
                library.Resolve("g_app_launch_context_unsetenv", launchContextUnsetenv) &&
                library.Resolve("g_desktop_app_info_launch_uris_as_manager_with_fds",
                                launchWithFds) &&
+               library.Resolve("g_desktop_app_info_new_from_filename", desktopAppInfoFromFile) &&
+               library.Resolve("g_key_file_new", keyFileNew) &&
+               library.Resolve("g_key_file_load_from_file", keyFileLoad) &&
+               library.Resolve("g_key_file_get_string", keyFileGetString) &&
+               library.Resolve("g_key_file_free", keyFileFree) &&
                library.Resolve("g_object_unref", objectUnref) &&
                library.Resolve("g_free", freeMemory) && library.Resolve("g_error_free", errorFree);
     }
@@ -102,6 +102,10 @@ struct GFree {
 struct GErrorFree {
     const Gio* gio;
     void operator()(GError* error) const { gio->errorFree(error); }
+};
+struct GKeyFileFree {
+    const Gio* gio;
+    void operator()(GKeyFile* keys) const { gio->keyFileFree(keys); }
 };
 
 bool IsExecutableFile(const std::string& path) {
@@ -198,36 +202,43 @@ class SpawnSetup {
     posix_spawnattr_t attributes_;
 };
 
-// Starts program detached. Returns 0 once the program's image has replaced
-// its process, otherwise the error that prevented it. posix_spawn shares our
-// memory until the exec (as vfork does), so the start does not copy our page
-// tables and its cost does not grow with our size. The program is our child
-// for as long as it runs: a thread of its own waits for its end, so that no
-// zombie is left. A go-between process that init would adopt costs two more
-// hand-offs between processes on every start, a millisecond or more on a
-// busy machine.
-int StartDetached(const std::string& program, const std::string& argv0,
+// Starts program detached with the arguments argv (argv[0] first). Returns 0
+// once the program's image has replaced its process, otherwise the error that
+// prevented it. posix_spawn shares our memory until the exec (as vfork does),
+// so the start does not copy our page tables and its cost does not grow with
+// our size. The program is our child for as long as it runs, reaped by the
+// one reaper of all our children. A go-between process that init would adopt
+// costs two more hand-offs between processes on every start, a millisecond or
+// more on a busy machine.
+int StartDetached(const std::string& program, std::vector<std::string> argv,
                   const std::vector<std::string>& ownVariables) {
-    std::string argument0 = argv0;
-    char* const argv[] = {argument0.data(), nullptr};
+    std::vector<char*> arguments;
+    for (std::string& argument : argv) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
     const std::vector<char*> environment = ChildEnvironment(ownVariables);
     const SpawnSetup setup;
     pid_t child = -1;
     const int error = posix_spawn(&child, program.c_str(), setup.Actions(), setup.Attributes(),
-                                  argv, environment.data());
+                                  arguments.data(), environment.data());
     if (error != 0) {
         return error;  // posix_spawn has reaped the child whose exec failed
     }
-    try {
-        std::thread([child] {
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // Without a thread to spare the program still runs; a zombie is left
-        // until we end.
-    }
+    TheChildReaper().Adopt(child);
     return 0;
+}
+
+// Whether a file that exec refuses is a script for the shell: text, with no
+// NUL byte in its first block, as bash tells a script from binary data.
+bool LooksLikeText(const std::string& path) {
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.Get() < 0) {
+        return false;
+    }
+    char block[4096];
+    const ssize_t length = read(file.Get(), block, sizeof block);
+    return length >= 0 && std::find(block, block + length, '\0') == block + length;
 }
 
 void NewSession(gpointer) {
@@ -255,6 +266,44 @@ GAppInfo* DefaultHandler(const Gio& gio, const std::string& uri) {
     return DefaultHandler(gio, file.get());
 }
 
+// Starts application with uris (none when null) as its launcher's Exec line
+// says, detached like the programs we start ourselves: GIO's spawn reaps it
+// through a go-between, the set-up gives it a session of its own, and its
+// standard streams are /dev/null. Only a desktop file's application can be
+// given those; the desktop's own implementation gives no other kind.
+bool LaunchApplication(const Gio& gio, GAppInfo* application, GList* uris,
+                       const std::vector<std::string>& ownVariables) {
+    if (application == nullptr ||
+        !gio.instanceIsA(reinterpret_cast<GTypeInstance*>(application), gio.desktopAppInfoType())) {
+        return false;
+    }
+    const std::unique_ptr<GAppLaunchContext, GObjectUnref> context(gio.launchContextNew(),
+                                                                   GObjectUnref{&gio});
+    for (const std::string& name : ownVariables) {
+        gio.launchContextUnsetenv(context.get(), name.c_str());
+    }
+    const UniqueFd nothing(open("/dev/null", O_RDWR | O_CLOEXEC));
+    if (nothing.Get() < 0) {
+        return false;
+    }
+    GError* rawError = nullptr;
+    const bool launched =
+        gio.launchWithFds(reinterpret_cast<GDesktopAppInfo*>(application), uris, context.get(),
+                          G_SPAWN_SEARCH_PATH, NewSession, nullptr, nullptr, nullptr, nothing.Get(),
+                          nothing.Get(), nothing.Get(), &rawError);
+    const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{&gio});
+    return launched;
+}
+
+// The desktop's default application for a URI.
+bool OpenUri(const Gio& gio, std::string uri, const std::vector<std::string>& ownVariables) {
+    const std::unique_ptr<GAppInfo, GObjectUnref> handler(DefaultHandler(gio, uri),
+                                                          GObjectUnref{&gio});
+    GList uris{};
+    uris.data = uri.data();
+    return LaunchApplication(gio, handler.get(), &uris, ownVariables);
+}
+
 // The desktop's default application for an existing local path (as a file
 // URI, so that no name is taken for an option) or for a text with a URI
 // scheme. GIO fails when no application is registered for it; without GIO
@@ -265,45 +314,57 @@ bool OpenWithDefaultApplication(const std::string& target,
     if (gio == nullptr) {
         return false;
     }
-    std::unique_ptr<GFile, GObjectUnref> file(nullptr, GObjectUnref{gio});
-    std::string uri;
     struct stat status {};
-    if (stat(target.c_str(), &status) == 0) {
-        file.reset(gio->fileNewForPath(target.c_str()));
-        const std::unique_ptr<char, GFree> fileUri(gio->fileGetUri(file.get()), GFree{gio});
-        uri = fileUri.get();
-    } else if (gio->uriPeekScheme(target.c_str()) != nullptr) {
-        uri = target;
-    } else {
-        return false;
+    if (stat(target.c_str(), &status) != 0) {
+        return gio->uriPeekScheme(target.c_str()) != nullptr && OpenUri(*gio, target, ownVariables);
     }
-    const std::unique_ptr<GAppInfo, GObjectUnref> handler(
-        file != nullptr ? DefaultHandler(*gio, file.get()) : DefaultHandler(*gio, uri),
-        GObjectUnref{gio});
-    // Only a desktop file's application can be given its standard streams
-    // and its session; the desktop's own implementation gives no other kind.
-    if (handler == nullptr || !gio->instanceIsA(reinterpret_cast<GTypeInstance*>(handler.get()),
-                                                gio->desktopAppInfoType())) {
-        return false;
-    }
-    const std::unique_ptr<GAppLaunchContext, GObjectUnref> context(gio->launchContextNew(),
-                                                                   GObjectUnref{gio});
-    for (const std::string& name : ownVariables) {
-        gio->launchContextUnsetenv(context.get(), name.c_str());
-    }
-    const UniqueFd nothing(open("/dev/null", O_RDWR | O_CLOEXEC));
-    if (nothing.Get() < 0) {
-        return false;
-    }
+    const std::unique_ptr<GFile, GObjectUnref> file(gio->fileNewForPath(target.c_str()),
+                                                    GObjectUnref{gio});
+    const std::unique_ptr<char, GFree> fileUri(gio->fileGetUri(file.get()), GFree{gio});
     GList uris{};
-    uris.data = uri.data();
+    uris.data = fileUri.get();
+    const std::unique_ptr<GAppInfo, GObjectUnref> handler(DefaultHandler(*gio, file.get()),
+                                                          GObjectUnref{gio});
+    return LaunchApplication(*gio, handler.get(), &uris, ownVariables);
+}
+
+// A trusted launcher starts its application with its own Exec line (given
+// no files), or, for a link, opens its URL. It is never run as a program,
+// executable as it may be: its lines would read as commands to a shell.
+bool OpenLauncher(const std::string& launcher, const std::vector<std::string>& ownVariables) {
+    if (!IsTrustedLauncher(launcher)) {
+        return false;
+    }
+    const Gio* gio = LoadOnFirstUse<Gio>();
+    if (gio == nullptr) {
+        return false;
+    }
+    // Absolute, for the location that the Exec line's %k hands over.
+    std::error_code unused;
+    const std::string file = std::filesystem::absolute(launcher, unused).string();
+    const std::unique_ptr<GDesktopAppInfo, GObjectUnref> application(
+        gio->desktopAppInfoFromFile(file.c_str()), GObjectUnref{gio});
+    if (application != nullptr) {
+        return LaunchApplication(*gio, reinterpret_cast<GAppInfo*>(application.get()), nullptr,
+                                 ownVariables);
+    }
+    const std::unique_ptr<GKeyFile, GKeyFileFree> keys(gio->keyFileNew(), GKeyFileFree{gio});
     GError* rawError = nullptr;
-    const bool launched =
-        gio->launchWithFds(reinterpret_cast<GDesktopAppInfo*>(handler.get()), &uris, context.get(),
-                           G_SPAWN_SEARCH_PATH, NewSession, nullptr, nullptr, nullptr,
-                           nothing.Get(), nothing.Get(), nothing.Get(), &rawError);
-    const std::unique_ptr<GError, GErrorFree> error(rawError, GErrorFree{gio});
-    return launched;
+    gio->keyFileLoad(keys.get(), file.c_str(), G_KEY_FILE_NONE, &rawError);
+    const std::unique_ptr<GError, GErrorFree> loadError(rawError, GErrorFree{gio});
+    if (rawError != nullptr) {
+        return false;
+    }
+    const auto value = [&](const char* key) {
+        GError* rawKeyError = nullptr;
+        const std::unique_ptr<char, GFree> text(
+            gio->keyFileGetString(keys.get(), "Desktop Entry", key, &rawKeyError), GFree{gio});
+        const std::unique_ptr<GError, GErrorFree> keyError(rawKeyError, GErrorFree{gio});
+        return std::string(text != nullptr ? text.get() : "");
+    };
+    const std::string url = value("URL");
+    return value("Type") == "Link" && gio->uriPeekScheme(url.c_str()) != nullptr &&
+           OpenUri(*gio, url, ownVariables);
 }
 
 }  // namespace
@@ -312,13 +373,27 @@ bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVari
     if (path.empty()) {
         return false;
     }
-    if (const auto program = FindProgram(path)) {
-        const int error = StartDetached(*program, path, ownVariables);
+    const auto program = FindProgram(path);
+    if (const std::string& file = program ? *program : path; HasLauncherName(file)) {
+        struct stat status {};
+        if (stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            return OpenLauncher(file, ownVariables);
+        }
+    }
+    if (program) {
+        int error = StartDetached(*program, {path}, ownVariables);
+        // A script without "#!" is the shell's, as execvp has it. The shell
+        // gets its path as the file to read: "--" ends the options, so no
+        // name reads as one, and nothing of the path is parsed as commands.
+        if (error == ENOEXEC && LooksLikeText(*program)) {
+            error = StartDetached(kShell, {kShell, "--", *program}, ownVariables);
+        }
         if (error == 0) {
             return true;
         }
-        // Executable bits on something that is no program (a document on a
-        // FAT stick, a noexec mount): let its default application have it.
+        // Executable bits on something that is no program (binary data on a
+        // FAT stick, a noexec mount, a "#!" naming a folder): let its default
+        // application have it. A "#!" naming a missing interpreter fails.
         if (error != ENOEXEC && error != EACCES) {
             return false;
         }

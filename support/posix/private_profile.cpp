@@ -22,14 +22,19 @@
 // "[" or ";", a section with "]") are refused. The file is replaced
 // atomically: a temporary file in the same folder, only the writer's while it
 // is written, is given the old file's owner, group, extended attributes (its
-// ACL among them) and mode, flushed to disk and renamed over the old one. When
-// the writer cannot give it all of that (it is not the file's owner), or the
-// file has more than one name, the file is written over in place under a lock
-// instead, so that a save never changes who may use it. A file that the writer
-// may not write itself is not replaced. A symbolic link stays: the file it
-// points to is written, and made if it is missing. Missing folders are not
-// created. The writer holds a lock on its temporary file until the rename,
-// which tells a live write from the leftover of a killed one.
+// ACL among them) and mode, flushed to disk and renamed over the old one; a
+// new file gets what the folder gives a new file (its default ACL, else 0666
+// less the umask). When the writer cannot give a new file all of that (it is
+// not the file's owner), or the file has more than one name, the file is
+// written over in place under a lock instead, so that a save never changes
+// who may use it; that is judged from the old file before any temporary file
+// is made, so it needs no right to the folder. In place, the room for the new
+// text is claimed first, and on any failure the old text goes back. A file
+// that the writer may not write itself is not replaced. A symbolic link
+// stays: the file it points to is written, and made if it is missing. Missing
+// folders are not created. The writer holds a lock on its temporary file
+// until the rename, which tells a live write from the leftover of a killed
+// one.
 // A draft makes its writes in memory by the same rules and replaces the file
 // once, when it is committed.
 
@@ -187,6 +192,11 @@ class FileDescriptor {
     ~FileDescriptor() { Close(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
@@ -211,49 +221,60 @@ class FileDescriptor {
 
 enum class FileState { Read, Missing, Unreadable };
 
+// The whole of the regular file open at fd, from its first byte; nothing
+// when it cannot be read or is too large to be a settings file.
+std::optional<std::string> ReadWhole(int fd) {
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(data.size()));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (got == 0) {
+            return data;
+        }
+        data.append(buffer, static_cast<std::size_t>(got));
+        if (data.size() > kMaxProfileFileSize) {
+            return std::nullopt;
+        }
+    }
+}
+
 struct FileContent {
     FileState state = FileState::Missing;
     std::string data;
+    FileDescriptor fd;  // the file read, while state is Read
+    struct stat info {};
 };
 
-FileContent ReadProfileFile(const std::string& path) {
+// flags are added to those of the open.
+FileContent ReadProfileFile(const std::string& path, int flags = 0) {
     FileContent content;
     if (path.empty()) {
         return content;
     }
     // Non-blocking, so that a FIFO in place of the file cannot hang the open.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.Valid()) {
+    content.fd.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags));
+    if (!content.fd.Valid()) {
         content.state =
             (errno == ENOENT || errno == ENOTDIR) ? FileState::Missing : FileState::Unreadable;
         return content;
     }
     content.state = FileState::Unreadable;
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > kMaxProfileFileSize) {
+    if (::fstat(content.fd.Get(), &content.info) != 0 || !S_ISREG(content.info.st_mode) ||
+        static_cast<std::size_t>(content.info.st_size) > kMaxProfileFileSize) {
         return content;
     }
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return content;
-        }
-        if (got == 0) {
-            break;
-        }
-        data.append(buffer, static_cast<std::size_t>(got));
-        if (data.size() > kMaxProfileFileSize) {
-            return content;
-        }
+    std::optional<std::string> data = ReadWhole(content.fd.Get());
+    if (!data) {
+        return content;
     }
     content.state = FileState::Read;
-    content.data = std::move(data);
+    content.data = std::move(*data);
     return content;
 }
 
@@ -272,6 +293,21 @@ bool WriteAll(int fd, std::string_view data) {
             return false;
         }
         data.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return true;
+}
+
+bool WriteAllAt(int fd, std::string_view data, off_t at) {
+    while (!data.empty()) {
+        const ssize_t put = ::pwrite(fd, data.data(), data.size(), at);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(put));
+        at += put;
     }
     return true;
 }
@@ -435,24 +471,91 @@ class TemporaryFile {
     bool kept_ = false;
 };
 
+// How a write puts its text in the file's place, judged from the file as it
+// is before anything is written.
+enum class WriteWay {
+    Create,   // no file yet: a new one takes the name
+    Replace,  // a new file, given all the old one carries, takes its place
+    // The old file is written over: the writer cannot give a new file its
+    // owner and group, or the file has a second name, which a new file would
+    // part from it.
+    InPlace,
+};
+
+// A file that a write may replace: the file to put in its place, what it
+// holds now (empty when missing), and how the write is to be made.
+struct ReplaceableFile {
+    std::string target;
+    std::string data;
+    WriteWay way = WriteWay::Create;
+    FileDescriptor old;  // the file judged, open for reading; none when missing
+    struct stat info {};
+};
+
+// Raises ProfileWriteError for path when the file may not be replaced, or
+// could not be read, so that replacing it would lose what it holds.
+ReplaceableFile ReadForReplace(const std::string& path) {
+    if (path.empty()) {
+        throw ProfileWriteError(path);
+    }
+    ReplaceableFile file;
+    file.target = ReplacedFile(path);
+    if (file.target.empty() || !MayReplace(file.target)) {
+        throw ProfileWriteError(path);
+    }
+    FileContent content = ReadProfileFile(file.target, O_NOFOLLOW);
+    if (content.state == FileState::Unreadable) {
+        throw ProfileWriteError(path);
+    }
+    if (content.state == FileState::Read) {
+        file.way = (content.info.st_nlink > 1 || !MayHandOver(content.info)) ? WriteWay::InPlace
+                                                                             : WriteWay::Replace;
+        file.old = std::move(content.fd);
+        file.info = content.info;
+    }
+    file.data = std::move(content.data);
+    return file;
+}
+
 // How long an in-place write waits for another one to finish.
 constexpr int kLockTries = 100;
 constexpr useconds_t kLockPauseMicroseconds = 20'000;
 
-// Writes data over the file open at old, whole: write, cut to length, flush.
-// Another writer in place holds the same lock, so two never mix their bytes.
-bool WriteInPlace(const FileDescriptor& old, const std::string& target, std::string_view data) {
+// Claims the room that the file open at fd needs to grow from size to
+// wanted, so that no write of the new text runs out of it half-way.
+bool Reserve(int fd, std::size_t size, std::size_t wanted) {
+    if (wanted <= size) {
+        return true;
+    }
+    int result = 0;
+    do {
+        result = ::posix_fallocate(fd, static_cast<off_t>(size), static_cast<off_t>(wanted - size));
+    } while (result == EINTR);
+    if (result == 0) {
+        return true;
+    }
+    if (result != EOPNOTSUPP && result != ENOSYS && result != EINVAL) {
+        return false;  // no room, or over a size limit
+    }
+    // A file system that cannot reserve: writing past the old text claims
+    // the room and leaves the text as it is.
+    return WriteAllAt(fd, std::string(wanted - size, '\0'), static_cast<off_t>(size));
+}
+
+// Writes data over the file, whole: reserve the room, write, cut to length,
+// flush. Should any step fail, the text the file held goes back, so that it
+// holds its old text or the new one, never part of either. Another writer in
+// place holds the same lock, so two never mix their bytes.
+bool WriteInPlace(const ReplaceableFile& file, std::string_view data) {
     // old was opened for reading; the bytes go through a second open of the
     // same file.
-    FileDescriptor file(
-        ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor out(
+        ::open(file.target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat opened {};
-    struct stat judged {};
-    if (!file.Valid() || ::fstat(file.Get(), &opened) != 0 || ::fstat(old.Get(), &judged) != 0 ||
-        !SameFile(opened, judged)) {
+    if (!out.Valid() || ::fstat(out.Get(), &opened) != 0 || !SameFile(opened, file.info)) {
         return false;
     }
-    for (int attempt = 1; ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0; ++attempt) {
+    for (int attempt = 1; ::flock(out.Get(), LOCK_EX | LOCK_NB) != 0; ++attempt) {
         if (errno != EWOULDBLOCK) {
             break;  // no locks on this file system: a lone writer goes on
         }
@@ -461,41 +564,72 @@ bool WriteInPlace(const FileDescriptor& old, const std::string& target, std::str
         }
         ::usleep(kLockPauseMicroseconds);
     }
-    return WriteAll(file.Get(), data) &&
-           ::ftruncate(file.Get(), static_cast<off_t>(data.size())) == 0 &&
-           ::fsync(file.Get()) == 0 && file.Close();
-}
-
-// Replaces target with data through temporary, made for target, in one step;
-// false on any failure, with target untouched and the temporary file left to
-// its destructor. A target whose owner, group or attributes the new file
-// cannot take (the writer is not its owner, say), or that has a second name,
-// is written in place instead: a save never changes who may use the file.
-bool ReplaceWith(TemporaryFile& temporary, const std::string& target, std::string_view data) {
-    if (!temporary.Created() || !WriteAll(temporary.Fd(), data)) {
+    // Read again under the lock: another writer in place may have changed it
+    // since it was judged.
+    const std::optional<std::string> previous = ReadWhole(file.old.Get());
+    if (!previous) {
         return false;
     }
-    const FileDescriptor old(
-        ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat info {};
-    if (old.Valid()) {
-        if (::fstat(old.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            return false;
+    if (Reserve(out.Get(), previous->size(), data.size()) && WriteAll(out.Get(), data) &&
+        ::ftruncate(out.Get(), static_cast<off_t>(data.size())) == 0 && ::fsync(out.Get()) == 0 &&
+        out.Close()) {
+        return true;
+    }
+    if (out.Valid()) {
+        WriteAllAt(out.Get(), *previous, 0);
+        ::ftruncate(out.Get(), static_cast<off_t>(previous->size()));
+        ::fsync(out.Get());
+    }
+    return false;
+}
+
+// Puts data in file's place through temporary, made beside it, in one step;
+// false on any failure, with the file untouched and the temporary file left
+// to its destructor. What the new file cannot be given (an attribute the
+// system refuses the writer) sends the write in place before any byte goes
+// into it: a save never changes who may use the file.
+bool ReplaceWith(TemporaryFile& temporary, const ReplaceableFile& file, std::string_view data) {
+    if (!temporary.Created()) {
+        return false;
+    }
+    if (file.way == WriteWay::Replace) {
+        switch (CarryOwnerAndAttributes(file.old.Get(), file.info, temporary.Fd())) {
+            case CarryResult::Carried:
+                break;
+            case CarryResult::NotOwner:
+            case CarryResult::AttributeRefused:
+                return WriteInPlace(file, data);
+            case CarryResult::Failed:
+                return false;
         }
-        if (info.st_nlink > 1 || !CarryAttributes(old.Get(), info, temporary.Fd())) {
-            return WriteInPlace(old, target, data);
-        }
-    } else if (errno != ENOENT || ::fchmod(temporary.Fd(), NewFileMode()) != 0) {
+    }
+    if (!WriteAll(temporary.Fd(), data)) {
+        return false;
+    }
+    const std::string folder = FolderOf(file.target);
+    if (file.way == WriteWay::Replace
+            ? CarryAccess(file.old.Get(), file.info, temporary.Fd()) != CarryResult::Carried
+            : !GiveNewFileAccess(folder.c_str(), temporary.Fd())) {
         return false;
     }
     // fsync reports the write errors a close could report; the file stays
     // open, and so locked, until the rename.
-    if (::fsync(temporary.Fd()) != 0 || ::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+    if (::fsync(temporary.Fd()) != 0 ||
+        ::rename(temporary.Path().c_str(), file.target.c_str()) != 0) {
         return false;
     }
     temporary.Keep();
-    SyncFolder(FolderOf(target));
+    SyncFolder(folder);
     return true;
+}
+
+// Puts data in file's place the way judged for it.
+bool WriteWhole(const ReplaceableFile& file, std::string_view data) {
+    if (file.way == WriteWay::InPlace) {
+        return WriteInPlace(file, data);
+    }
+    TemporaryFile temporary(file.target);
+    return ReplaceWith(temporary, file, data);
 }
 
 // ---- Leftovers -------------------------------------------------------------
@@ -593,31 +727,6 @@ std::string WithValue(const std::string& data, std::string_view section, std::st
     return data.substr(0, insertAt) + inserted + data.substr(insertAt);
 }
 
-// A file that a write may replace: the file to put in its place, and what it
-// holds now (empty when missing).
-struct ReplaceableFile {
-    std::string target;
-    std::string data;
-};
-
-// Raises ProfileWriteError for path when the file may not be replaced, or
-// could not be read, so that replacing it would lose what it holds.
-ReplaceableFile ReadForReplace(const std::string& path) {
-    if (path.empty()) {
-        throw ProfileWriteError(path);
-    }
-    ReplaceableFile file{.target = ReplacedFile(path), .data = {}};
-    if (file.target.empty() || !MayReplace(file.target)) {
-        throw ProfileWriteError(path);
-    }
-    FileContent content = ReadProfileFile(file.target);
-    if (content.state == FileState::Unreadable) {
-        throw ProfileWriteError(path);
-    }
-    file.data = std::move(content.data);
-    return file;
-}
-
 // data with key set to value in section by the writing rules; raises
 // ProfileWriteError for path when the names could not be read back.
 std::string WithWrite(const std::string& path, const std::string& data, std::string_view section,
@@ -675,27 +784,30 @@ void ProfileWriteString(const std::string& path, std::string_view section, std::
                         std::string_view value) {
     const ReplaceableFile file = ReadForReplace(path);
     const std::string updated = WithWrite(path, file.data, section, key, value);
-    TemporaryFile temporary(file.target);
-    if (!ReplaceWith(temporary, file.target, updated)) {
+    if (!WriteWhole(file, updated)) {
         throw ProfileWriteError(path);
     }
 }
 
-// The draft's text lives in memory; its file is made (and locked) at once, so
-// that a folder that takes no new file refuses the draft before any write.
+// The draft's text lives in memory. A file that is to be replaced gets its
+// draft file at once (made and locked), so that a folder that takes no new
+// file refuses the draft before any write; one written in place needs none.
 struct ProfileDraft::State {
-    State(const std::string& name, ReplaceableFile read)
-        : path(name), file(std::move(read)), draft(file.target) {}
+    State(const std::string& name, ReplaceableFile read) : path(name), file(std::move(read)) {
+        if (file.way != WriteWay::InPlace) {
+            draft.emplace(file.target);
+        }
+    }
 
     std::string path;  // as the caller named the file
     ReplaceableFile file;
-    TemporaryFile draft;
+    std::optional<TemporaryFile> draft;
     bool committed = false;
 };
 
 ProfileDraft::ProfileDraft(const std::string& path)
     : state_(std::make_unique<State>(path, ReadForReplace(path))) {
-    if (!state_->draft.Created()) {
+    if (state_->draft && !state_->draft->Created()) {
         throw ProfileWriteError(path);
     }
 }
@@ -703,7 +815,8 @@ ProfileDraft::ProfileDraft(const std::string& path)
 ProfileDraft::~ProfileDraft() = default;
 
 const std::string& ProfileDraft::Path() const {
-    return state_->draft.Path();
+    static const std::string kNone;
+    return state_->draft ? state_->draft->Path() : kNone;
 }
 
 void ProfileDraft::WriteString(std::string_view section, std::string_view key,
@@ -716,7 +829,10 @@ bool ProfileDraft::Commit() {
     if (std::exchange(state_->committed, true)) {
         return false;
     }
-    return ReplaceWith(state_->draft, state_->file.target, state_->file.data);
+    if (!state_->draft) {
+        return WriteInPlace(state_->file, state_->file.data);
+    }
+    return ReplaceWith(*state_->draft, state_->file, state_->file.data);
 }
 
 void RemoveProfileLeftovers(const std::string& path) {

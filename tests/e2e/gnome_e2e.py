@@ -1,7 +1,6 @@
-#!/usr/bin/env python3
 """End-to-end checks of the real zephrant executable in GNOME Shell.
 
-Each case gets a headless GNOME Shell of its own (gnome_session.py), run as an
+Each case gets a headless GNOME Shell of its own (desktops.gnome), run as an
 unprivileged user, with the AppIndicator extension as its tray (the gnome_ai_
 cases) or stock, with no tray and no taskbar (gnome_stock_). The program runs
 on the shell's Xwayland, as a user gets it by default. The shell's own view
@@ -11,109 +10,21 @@ the shell's own (the extension turns a double click into Activate and a
 middle click into SecondaryActivate, and opens the menu on a left click), and
 the menu's entries are clicked over the item's DBusMenu.
 
-Usage: gnome_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
+Usage: python3 -m e2e.gnome_e2e --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
 """
 
 import os
-import re
 import shutil
-import signal
-import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, HERE)
-import gnome_session  # noqa: E402
-import xsession  # noqa: E402
-from xsession import Failure, check  # noqa: E402
-from zephrant_e2e import ABOUT_CENTRE, BROWSE_CENTRE, Session, wait_for  # noqa: E402
+from desktops import cases
+from desktops.common import TITLE_RE, check
+from desktops.gnome import GnomeSession
+from desktops.session import ABOUT_CENTRE, BROWSE_CENTRE, wait_for
 
 RESTARTS = 5
 SHOW_HIDE_CYCLES = 3
-
-
-class GnomeSession(Session):
-    """Runs of the program in one GNOME Shell session: restarts keep the shell."""
-
-    def start_desktop(self, appindicator):
-        self.appindicator = appindicator
-        self.desktop = gnome_session.GnomeDesktop(self.root, self.install.variables(),
-                                                  appindicator)
-        self.desktop.start()
-        self.env = self.desktop.env
-
-    def write_settings(self, **values):
-        super().write_settings(**values)
-        user = self.desktop.user
-        if user:  # the program runs as that user, and saves there
-            os.chown(self.settings, user.pw_uid, user.pw_gid)
-
-    def start(self):
-        with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
-            self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT, env=self.env,
-                                            start_new_session=True, **self.desktop.run_as)
-        self.started = time.time()
-        self.window = xsession.wait_main_window(self.desktop, self.process, visible=False)
-        wait_for(lambda: (self.main() or {}).get("shown"), 15, "the main window to show")
-        if self.appindicator:
-            self.item = wait_for(
-                lambda: xsession.item_of(self.env, self.process.pid, self.desktop.run_as), 10,
-                "the program's StatusNotifierItem at the extension's watcher")
-            self.icon = wait_for(lambda: self.desktop.status_icon(self.item), 10,
-                                 "the program's icon in the top bar")
-
-    def click_icon(self, button, count=1):
-        self.desktop.click_status_icon(self.icon, button, count)
-
-    def stop(self):
-        """Ends the run as a logout does; the settings are saved."""
-        self.process.send_signal(signal.SIGTERM)
-        check(self.wait_exit() == 0, f"exit status {self.process.returncode} after SIGTERM")
-
-    def windows(self):
-        if self.process.poll() is not None:
-            raise Failure(f"zephrant exited early with {self.process.returncode}")
-        return self.desktop.windows(self.process.pid) or []
-
-    def main(self):
-        """The shell's view of the main window; None while the shell has none."""
-        found = [w for w in self.windows() if xsession.TITLE_RE.match(w["title"] or "")]
-        check(len(found) <= 1, f"{len(found)} main windows: {found}")
-        return found[0] if found else None
-
-    def placement(self):
-        saved = self.saved_settings()["windowstate"]
-        return {k: saved.get(k) for k in ("left", "top", "width", "height", "maximized")}
-
-    def menu_click(self, label):
-        """Clicks the item's menu entry with that label, as the extension does."""
-        name, path = self.item
-        menu = xsession.bus_call(self.env, f"--dest={name}", path,
-                                 "org.freedesktop.DBus.Properties.Get",
-                                 "string:org.kde.StatusNotifierItem", "string:Menu",
-                                 run_as=self.desktop.run_as)
-        menu_path = re.search(r'object path "([^"]+)"', menu or "")
-        check(menu_path, f"the item has no menu: {menu!r}")
-        layout = xsession.bus_call(self.env, f"--dest={name}", menu_path.group(1),
-                                   "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1",
-                                   "array:string:", run_as=self.desktop.run_as) or ""
-        entries = {}
-        # Each entry: its id, then its properties, among them the label.
-        for entry_id, body in re.findall(r"int32 (\d+)\s+array \[(.*?)\]\s+array \[", layout,
-                                         re.S):
-            text = re.search(r'string "label"\s+variant\s+string "([^"]*)"', body)
-            if text:
-                entries[text.group(1).replace("&", "").replace("_", "")] = entry_id
-        check(label in entries, f"no {label!r} in the menu: {sorted(entries)}")
-        reply = xsession.bus_call(self.env, f"--dest={name}", menu_path.group(1),
-                                  "com.canonical.dbusmenu.Event", f"int32:{entries[label]}",
-                                  "string:clicked", "variant:int32:0", "uint32:0",
-                                  run_as=self.desktop.run_as)
-        check(reply is not None, f"the menu's {label} could not be clicked")
 
 
 def write_default_settings(s, **placement):
@@ -142,7 +53,7 @@ def restarts(s, read=None):
         frame_later = s.main()["frame"]
         check(frame == frame_later, f"run {run + 1}: the frame moved from {frame} to "
                                     f"{frame_later} after the start")
-        s.stop()
+        s.end()
         saved = s.placement()
         if first is None:
             first = (frame, saved)
@@ -171,13 +82,13 @@ def check_dialogs_and_borders(s, shots, name):
         s.click_client(*centre)
         dialog = wait_for(lambda: next((w for w in s.windows() if w["shown"] and
                                         w["title"] != main["title"] and
-                                        not xsession.TITLE_RE.match(w["title"] or "")), None),
+                                        not TITLE_RE.match(w["title"] or "")), None),
                           10, what)
         check(dialog["transient"], f"{what} does not belong to the main window: {dialog}")
         check(not dialog["in_tab_list"] or not s.appindicator,
               f"{what} is in the shell's task lists: {dialog}")
         s.xdo("key", "Escape")
-        wait_for(lambda: all(xsession.TITLE_RE.match(w["title"] or "") for w in s.windows()
+        wait_for(lambda: all(TITLE_RE.match(w["title"] or "") for w in s.windows()
                              if w["shown"]), 5, f"{what} to close")
 
 
@@ -287,10 +198,6 @@ TOOLS = ["gnome-shell", "Xwayland", "gsettings", "gdbus", "dbus-daemon", "dbus-r
          "dbus-send", "xdotool", "xprop"]
 
 
-def main():
-    return xsession.run_session_cases(__doc__, CASES, TOOLS, GnomeSession,
-                                      ("zephrant.log", "gnome-shell.log"), None)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cases.main(__doc__, CASES, TOOLS, GnomeSession,
+                        logs=("zephrant.log", "gnome-shell.log"), shots=True))

@@ -1,140 +1,29 @@
-#!/usr/bin/env python3
 """End-to-end checks of the real zephrant executable on KDE Plasma.
 
-Each case gets a Plasma desktop of its own (plasma_session.py): KWin on
+Each case gets a Plasma desktop of its own (desktops.plasma): KWin on
 Wayland with Xwayland, plasmashell's panel and tray, run as an unprivileged
 user. The program runs as that user on Xwayland with the session's
 variables, as a Plasma user starts it. Windows are read through KWin (a
 script over D-Bus) and xprop; the tray icon is driven over D-Bus as the
 panel's tray drives it (Activate, and the item's DBusMenu).
 
-Usage: plasma_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
+Usage: python3 -m e2e.plasma_e2e --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
 """
 
 import os
 import re
-import signal
-import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, HERE)
-import plasma_session  # noqa: E402
-import xsession  # noqa: E402
-from xsession import Failure, check  # noqa: E402
-from zephrant_e2e import ABOUT_CENTRE, BROWSE_CENTRE, Session, wait_for  # noqa: E402
+from desktops import cases
+from desktops.common import SCREEN, check
+from desktops.plasma import PlasmaSession
+from desktops.session import ABOUT_CENTRE, BROWSE_CENTRE, wait_for
 
 # A place in the middle of the screen, clear of the panel.
 PLACE = {"Left": 300, "Top": 200, "Width": 400, "Height": 160}
 RESTARTS = 5
 CYCLES = 3
-
-
-class PlasmaSession(Session):
-    """Runs of the program on one Plasma desktop, started once."""
-
-    def start_desktop(self):
-        self.desktop = plasma_session.PlasmaDesktop(self.root, self.install.variables())
-        self.desktop.start()
-        self.env = self.desktop.env
-
-    def start(self):
-        if self.desktop is None:
-            self.start_desktop()
-        xsession.give_to(self.desktop.user, self.root)
-        with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
-            self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT, env=self.env,
-                                            start_new_session=True, **self.desktop.run_as)
-        self.started = time.time()
-        self.window = wait_for(self.x_window, 15, "the main window on Xwayland")
-        self.item = wait_for(
-            lambda: xsession.item_of(self.env, self.process.pid, self.desktop.run_as), 15,
-            "the program's StatusNotifierItem at the watcher")
-        wait_for(self.frame, 10, "KWin to manage the main window")
-
-    def x_window(self):
-        if self.process.poll() is not None:
-            raise Failure(f"zephrant exited early with {self.process.returncode}")
-        found = self.desktop.tool("xdotool", "search", "--all", "--pid", str(self.process.pid),
-                                  "--name", r"^\[Quarn Zephrant\]", check=False).split()
-        return found[0] if len(found) == 1 else None
-
-    def xdo(self, *args, check=True):
-        return self.desktop.tool("xdotool", *args, check=check)
-
-    def prop(self, window, name):
-        return self.desktop.tool("xprop", "-id", window, name)
-
-    def main_in_kwin(self):
-        """KWin's entry for the main window; None while it manages none."""
-        mine = [w for w in self.desktop.windows(self.process.pid)
-                if w["caption"].startswith("[Quarn Zephrant]")]
-        check(len(mine) <= 1, f"KWin has {len(mine)} main windows: {mine}")
-        return mine[0] if mine else None
-
-    def frame(self):
-        """The main window's outer rectangle as KWin has it, once it has
-        kept it for a moment (KWin frames a new window in steps)."""
-        def rect():
-            w = self.main_in_kwin()
-            return (w["x"], w["y"], w["width"], w["height"]) if w else None
-        first = rect()
-        time.sleep(0.4)
-        return first if first and first == rect() else None
-
-    def end(self):
-        self.process.send_signal(signal.SIGTERM)
-        check(self.wait_exit() == 0, f"exit status {self.process.returncode} after SIGTERM")
-
-    def saved_place(self):
-        saved = self.saved_settings()["windowstate"]
-        return tuple(int(saved[k]) for k in ("left", "top", "width", "height"))
-
-    def activate_item(self):
-        """What a left click on the panel's icon sends: Activate."""
-        name, path = self.item
-        reply = xsession.bus_call(self.env, f"--dest={name}", path,
-                                  "org.kde.StatusNotifierItem.Activate", "int32:0", "int32:0",
-                                  run_as=self.desktop.run_as)
-        check(reply is not None, f"Activate on {name}{path} failed")
-
-    def menu_click(self, label):
-        """Clicks the item of the icon's menu with this label, as the panel
-        does: an Event on the item's DBusMenu."""
-        name, path = self.item
-        menu = xsession.bus_call(self.env, f"--dest={name}", path,
-                                 "org.freedesktop.DBus.Properties.Get",
-                                 "string:org.kde.StatusNotifierItem", "string:Menu",
-                                 run_as=self.desktop.run_as)
-        menu_path = re.search(r'object path "([^"]+)"', menu or "")
-        check(menu_path, f"the item has no menu: {menu!r}")
-        layout = xsession.bus_call(self.env, f"--dest={name}", menu_path.group(1),
-                                   "com.canonical.dbusmenu.GetLayout", "int32:0", "int32:-1",
-                                   "array:string:label", run_as=self.desktop.run_as) or ""
-        # Each item: its id, then its properties, the label among them.
-        ids = {}
-        for block in re.split(r"struct \{", layout)[1:]:
-            number = re.match(r"\s*int32 (\d+)", block)
-            text = re.search(r'string "label"\s*variant\s*string "([^"]*)"', block)
-            if number and text:
-                ids[text.group(1).replace("&", "")] = number.group(1)
-        check(label in ids, f"no {label!r} in the menu: {sorted(ids)}")
-        reply = xsession.bus_call(self.env, f"--dest={name}", menu_path.group(1),
-                                  "com.canonical.dbusmenu.Event", f"int32:{ids[label]}",
-                                  "string:clicked", "variant:int32:0", "uint32:0",
-                                  run_as=self.desktop.run_as)
-        check(reply is not None, f"the menu's Event for {label!r} failed")
-
-    def close(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        if self.desktop:
-            self.desktop.stop()
 
 
 def write_place(s, **more):
@@ -171,7 +60,7 @@ def case_plasma_first_start(s, shots):
     def work_area_height():
         areas = re.findall(r"\d+", s.desktop.tool("xprop", "-root", "_NET_WORKAREA",
                                                    check=False).split("=")[-1])
-        return len(areas) >= 4 and int(areas[3]) < xsession.SCREEN[1]
+        return len(areas) >= 4 and int(areas[3]) < SCREEN[1]
     wait_for(work_area_height, 30, "the panel to take its place at the bottom")
     places = []
     for run in range(1, 4):
@@ -286,10 +175,7 @@ TOOLS = ["kwin_wayland", "plasmashell", "kded5", "Xwayland", "spectacle", "xdoto
          "dbus-run-session", "dbus-send"]
 
 
-def main():
-    return xsession.run_session_cases(__doc__, CASES, TOOLS, PlasmaSession,
-                                      ("zephrant.log", "kwin.log", "plasmashell.log"), os.getcwd())
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cases.main(__doc__, CASES, TOOLS, PlasmaSession,
+                        logs=("zephrant.log", "kwin.log", "plasmashell.log"), shots=True,
+                        shots_default=os.getcwd()))

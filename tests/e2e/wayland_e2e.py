@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """End-to-end checks of the real zephrant executable on Wayland, with no X server.
 
 Each case gets a session of its own: sway with its headless backend, waybar
@@ -7,7 +6,7 @@ run as an unprivileged user (sway refuses root) in a runtime folder of its
 own. The program is read through sway's tree (swaymsg) and driven over
 D-Bus, as the bar would drive it; grim takes a screenshot for the log.
 
-Usage: wayland_e2e.py --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
+Usage: python3 -m e2e.wayland_e2e --exe PATH [--case NAME ...] [--shots DIR] [--keep] | --list
 """
 
 import os
@@ -17,54 +16,13 @@ import subprocess
 import sys
 import time
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, HERE)
-import xsession  # noqa: E402
-from xsession import Failure, check  # noqa: E402
-from zephrant_e2e import Session, wait_for  # noqa: E402
+from desktops import cases
+from desktops.common import SCREEN, check
+from desktops.openbox import XServer
+from desktops.session import Session, wait_for
+from desktops.sway import SwaySession
 
 APP_ID = "io.github.zephrant.Zephrant"
-
-
-class WaylandSession(Session):
-    """One run of the program in its own sway session."""
-
-    def start(self, config="", extra_env=None):
-        self.desktop = xsession.SwayDesktop(self.root, self.install.variables(), config)
-        self.desktop.start()
-        self.env = {**self.desktop.env, **(extra_env or {})}
-        with open(os.path.join(self.root, "zephrant.log"), "ab") as log:
-            self.process = subprocess.Popen([self.exe], cwd=self.root, stdin=subprocess.DEVNULL,
-                                            stdout=log, stderr=subprocess.STDOUT, env=self.env,
-                                            start_new_session=True, **self.desktop.run_as)
-        self.started = time.time()
-        wait_for(self.toplevel, 15, "the program's toplevel in sway's tree")
-        self.item = wait_for(
-            lambda: xsession.item_of(self.env, self.process.pid, self.desktop.run_as), 10,
-            "the program's StatusNotifierItem at waybar's watcher")
-
-    def toplevel(self):
-        """The program's one toplevel; None while it has none (hidden in the tray)."""
-        if self.process.poll() is not None:
-            raise Failure(f"zephrant exited early with {self.process.returncode}")
-        nodes = self.desktop.toplevels(self.process.pid)
-        check(len(nodes) <= 1, f"{len(nodes)} toplevels: {[n.get('name') for n in nodes]}")
-        return nodes[0] if nodes else None
-
-    def title(self):
-        node = self.toplevel()
-        check(node is not None, "no toplevel to read the title of")
-        return node.get("name")
-
-    def activate_item(self):
-        """What a click on the bar's icon sends: Activate on the item."""
-        name, path = self.item
-        reply = xsession.bus_call(self.env, f"--dest={name}", path,
-                                  "org.kde.StatusNotifierItem.Activate", "int32:0", "int32:0",
-                                  run_as=self.desktop.run_as)
-        check(reply is not None, f"Activate on {name}{path} failed")
 
 
 def case_wayland_window(s, shots):
@@ -93,7 +51,7 @@ def case_wayland_window(s, shots):
     check(not driver, f"the program loaded an EGL driver, though sway draws its frames: {driver}")
     path = os.path.join(shots, "wayland_window.png")
     size = s.desktop.screenshot(path)
-    check(size == xsession.SCREEN, f"screenshot {size}, the output is {xsession.SCREEN}")
+    check(size == SCREEN, f"screenshot {size}, the output is {SCREEN}")
     print(f"screenshot: {path}", flush=True)
 
 
@@ -183,33 +141,24 @@ def free_x_display():
     return f":{number}"
 
 
-class StaleXAuthority:
+class StaleXAuthority(XServer):
     """An Xvfb that wants a cookie, and an XAUTHORITY file with another one, as
     a display left over from an earlier login gives; with, its variables."""
 
     def __init__(self, root):
-        self.root = root
-        self.xvfb = None
+        self.server_auth = os.path.join(root, "server.auth")
+        self.client_auth = os.path.join(root, "stale.auth")
+        super().__init__(root, "-auth", self.server_auth)
 
-    def __enter__(self):
-        server_auth = os.path.join(self.root, "server.auth")
-        client_auth = os.path.join(self.root, "stale.auth")
-        for path in (server_auth, client_auth):
+    def start(self):
+        for path in (self.server_auth, self.client_auth):
             subprocess.run(["xauth", "-q", "-f", path, "add", ":0", ".", secrets.token_hex(16)],
                            stdin=subprocess.DEVNULL, capture_output=True, check=True)
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-auth", server_auth, "-nolisten", "tcp",
-                 "-noreset"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-        finally:
-            os.close(write_end)
-        number = xsession.read_line_from(read_end, 15, "display number from Xvfb")
-        return {"DISPLAY": ":" + number, "XAUTHORITY": client_auth}
+        super().start()
 
-    def __exit__(self, *exc):
-        xsession.stop_process(self.xvfb)
+    def __enter__(self):
+        super().__enter__()
+        return {"DISPLAY": self.display, "XAUTHORITY": self.client_auth}
 
 
 def case_wayland_x11_refused(s, shots):
@@ -258,13 +207,10 @@ TOOLS = ["sway", "swaymsg", "waybar", "grim", "dbus-run-session", "dbus-send", "
 
 
 def new_session(exe, name):
-    return (Session if name == "no_display" else WaylandSession)(exe, name)
-
-
-def main():
-    return xsession.run_session_cases(__doc__, CASES, TOOLS, new_session,
-                                      ("zephrant.log", "sway.log", "waybar.log"), os.getcwd())
+    return (Session if name == "no_display" else SwaySession)(exe, name)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cases.main(__doc__, CASES, TOOLS, new_session,
+                        logs=("zephrant.log", "sway.log", "waybar.log"), shots=True,
+                        shots_default=os.getcwd()))

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """End-to-end checks of the real zephrant executable.
 
 Each case gets a desktop of its own: Xvfb on a free display, openbox as the
@@ -10,254 +9,27 @@ settings.ini lands there. The program is driven with xdotool and read with
 xprop and xwininfo (the panel's pixels with xwd), as a user and a taskbar
 would see it.
 
-Usage: zephrant_e2e.py --exe PATH [--case NAME ...] [--keep] | --list
+Usage: python3 -m e2e.zephrant_e2e --exe PATH [--case NAME ...] [--keep] | --list
 """
 
 import ctypes
-import functools
 import os
 import re
-import shutil
 import select
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import xsession  # noqa: E402
-from xsession import Failure, check  # noqa: E402
+from desktops import cases, x11
+from desktops.common import SCREEN, Failure, check
+from desktops.dbus import item_of
+from desktops.openbox import OpenboxSession
+from desktops.session import ABOUT_CENTRE, AUTO_RUN_CENTRE, BROWSE_CENTRE, wait_for
+from desktops.xfce import XfceSession
 
-SCREEN_W, SCREEN_H = xsession.SCREEN
-# Buttons' centres in client coordinates of the 384 x 133 design.
-AUTO_RUN_CENTRE = (325 + 58 // 2, 3 + 17 // 2)
-ABOUT_CENTRE = (325 + 58 // 2, 20 + 17 // 2)
-BROWSE_CENTRE = (360 + 24 // 2, 63 + 21 // 2)
-SETTINGS_KEYS = {
-    "windowstate": ["left", "top", "width", "height", "maximized"],
-    "user": ["spntime", "edtpath", "runonce", "makenoise"],
-    "timer": ["enabled"],
-}
-# Cases run side by side: they poll more gently than the desktop's own waits.
-wait_for = functools.partial(xsession.wait_for, interval=0.05)
-
-
-class Session:
-    """One run of the program on its own desktop, in its own folder; the
-    desktop's programs share the program's private HOME."""
-
-    def __init__(self, exe, name):
-        self.root = tempfile.mkdtemp(prefix=f"zephrant-e2e-{name}-")
-        self.install = xsession.Install(exe, self.root, name=os.path.basename(exe))
-        self.exe = self.install.exe
-        self.config = self.install.config
-        self.settings = self.install.settings
-        self.launch_log = os.path.join(self.root, "launches.log")
-        self.target = os.path.join(self.root, "target script.sh")
-        with open(self.target, "w") as script:
-            script.write('#!/bin/sh\ndate +%s.%N >> "$(dirname "$0")/launches.log"\n')
-        os.chmod(self.target, 0o755)
-        self.desktop = None
-        self.process = None
-
-    # --- lifecycle -------------------------------------------------------
-
-    def write_settings(self, **values):
-        sections = {"WindowState": ["Left", "Top", "Width", "Height", "Maximized"],
-                    "User": ["spnTime", "edtPath", "RunOnce", "MakeNoise"],
-                    "Timer": ["Enabled"]}
-        lines = []
-        for section, keys in sections.items():
-            present = [k for k in keys if k in values]
-            if present:
-                lines.append(f"[{section}]")
-                lines += [f"{k}={values[k]}" for k in present]
-        with open(self.settings, "w") as ini:
-            ini.write("\n".join(lines) + "\n")
-        # An old time stamp tells a file the program saved from the one written here.
-        os.utime(self.settings, (0, 0))
-
-    def start(self, tray=True):
-        # A restart of the program keeps its desktop.
-        if self.desktop is None:
-            self.desktop = xsession.Desktop(self.root, tray, env=self.install.variables())
-            self.desktop.start()
-            self.env = self.desktop.env
-        self.process = self.install.start(self.desktop)
-        self.started = time.time()  # the same clock as the target's log
-        self.window = xsession.wait_main_window(self.desktop, self.process, visible=False)
-        wait_for(lambda: self.mapped(), 10, "the main window to show")
-        if self.desktop.xfce_panel:
-            self.item = wait_for(lambda: xsession.item_of(self.env, self.process.pid), 10,
-                                 "the program's StatusNotifierItem at the watcher")
-
-    def wait_exit(self, timeout=10):
-        try:
-            return self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"zephrant still running {timeout} s after being asked to end")
-
-    def close(self):
-        if self.process and self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        if self.desktop:
-            self.desktop.stop()
-
-    def program_output(self):
-        path = os.path.join(self.root, "zephrant.log")
-        try:
-            with open(path, errors="replace") as log:
-                return log.read()[-3000:]
-        except OSError:
-            return ""
-
-    # --- reading and driving the desktop ------------------------------------
-
-    def xdo(self, *args, check=True):
-        return xsession.tool("xdotool", *args, env=self.env, check=check)
-
-    def prop(self, window, name):
-        return xsession.tool("xprop", "-id", window, name, env=self.env)
-
-    def title(self):
-        title = xsession.title(self.desktop, self.window)
-        check(title is not None, "no _NET_WM_NAME on the main window")
-        return title
-
-    def remaining(self):
-        """Seconds left according to the title."""
-        title = self.title()
-        seconds = xsession.countdown(title)
-        check(seconds is not None, f"unexpected title {title!r}")
-        return seconds
-
-    def wm_state(self):
-        out = self.prop(self.window, "_NET_WM_STATE")
-        return set(re.findall(r"_NET_WM_STATE_\w+", out))
-
-    def info(self, window):
-        out = xsession.tool("xwininfo", "-id", window, env=self.env)
-        fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", out, re.M))
-        return fields
-
-    def mapped(self, window=None):
-        return self.info(window or self.window).get("Map State") == "IsViewable"
-
-    def client_geometry(self):
-        info = self.info(self.window)
-        return tuple(int(info[k]) for k in
-                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def frame_extents(self):
-        out = self.prop(self.window, "_NET_FRAME_EXTENTS")
-        numbers = [int(n) for n in re.findall(r"\d+", out.split("=", 1)[-1])]
-        check(len(numbers) == 4, f"no _NET_FRAME_EXTENTS: {out!r}")
-        return numbers  # left, right, top, bottom
-
-    def frame(self):
-        """The main window's outer rectangle, frame included: x, y, width, height."""
-        x, y, w, h = self.client_geometry()
-        left, right, top, bottom = self.frame_extents()
-        return x - left, y - top, w + left + right, h + top + bottom
-
-    def settled_frame(self):
-        """The outer rectangle once it has stayed the same for a moment; None before."""
-        first = self.frame()
-        time.sleep(0.3)
-        return first if first == self.frame() else None
-
-    def saved_place(self):
-        saved = self.saved_settings()["windowstate"]
-        return tuple(int(saved[k]) for k in ("left", "top", "width", "height"))
-
-    def tray_icon(self):
-        """The program's window that trayer has embedded in its panel."""
-        panel_tree = xsession.tool("xwininfo", "-tree", "-id", self.desktop.panel,
-                                   env=self.env, check=False)
-        docked = {int(w, 16) for w in re.findall(r"^\s+(0x[0-9a-f]+)", panel_tree, re.M)}
-        for window in self.xdo("search", "--pid", str(self.process.pid), check=False).split():
-            try:
-                if int(window) in docked and self.mapped(window):
-                    return window
-            except Failure:
-                pass  # the icon is being docked anew as the tray appears
-        return None
-
-    def tray_icon_centre(self):
-        """Where to click the icon; None while it is (re)docking."""
-        if self.desktop.xfce_panel:
-            # The tray grows as the icon comes: the same place twice is settled.
-            first = self.desktop.xfce_panel.icon_centre()
-            time.sleep(0.1)
-            return first if first and first == self.desktop.xfce_panel.icon_centre() else None
-        icon = self.tray_icon()
-        if icon is None:
-            return None
-        try:
-            info = self.info(icon)
-        except Failure:
-            return None  # the embedded window went away as it was read
-        return (int(info["Absolute upper-left X"]) + int(info["Width"]) // 2,
-                int(info["Absolute upper-left Y"]) + int(info["Height"]) // 2)
-
-    def click_tray(self, clicks, button=1):
-        cx, cy = wait_for(self.tray_icon_centre, 10, "the tray icon in the panel")
-        # One xdotool call keeps the move and the clicks in order; --sync would
-        # wait forever when the pointer is already there.
-        self.xdo("mousemove", str(cx), str(cy), "click", "--repeat", str(clicks), "--delay",
-                 "80", str(button))
-
-    def activate(self):
-        xsession.activate(self.desktop, self.window)
-
-    def click_client(self, cx, cy):
-        self.activate()
-        self.xdo("mousemove", "--window", self.window, str(cx), str(cy), "click", "1")
-
-    # --- the target's launches ------------------------------------------------
-
-    def launches(self):
-        try:
-            with open(self.launch_log) as log:
-                return [float(line) for line in log if line.strip()]
-        except FileNotFoundError:
-            return []
-
-    def wait_launches(self, count, timeout):
-        return wait_for(lambda: len(self.launches()) >= count and self.launches(), timeout,
-                        f"{count} launch(es) of the target")
-
-    # --- settings.ini -----------------------------------------------------------
-
-    def saved_settings(self):
-        """Section -> key -> value, names folded to lower case; duplicates fail."""
-        check(os.path.exists(self.settings), "no settings.ini beside the executable")
-        sections, current = {}, None
-        with open(self.settings, encoding="utf-8", errors="replace") as ini:
-            for raw in ini:
-                line = raw.rstrip("\r\n")
-                if line.startswith("[") and line.endswith("]"):
-                    current = sections.setdefault(line[1:-1].lower(), {})
-                elif "=" in line and current is not None:
-                    key, value = line.split("=", 1)
-                    check(key.lower() not in current, f"key {key} twice in settings.ini")
-                    current[key.lower()] = value
-        return sections
-
-    def expect_settings(self, expected):
-        saved = self.saved_settings()
-        check(os.stat(self.settings).st_mtime > 0, "settings.ini was not saved")
-        text = open(self.settings, errors="replace").read()
-        for section, keys in SETTINGS_KEYS.items():
-            for key in keys:
-                check(key in saved.get(section, {}),
-                      f"settings.ini lacks [{section}] {key}:\n{text}")
-        wrong = {k: (saved[s][k], v) for (s, k), v in expected.items() if saved[s][k] != v}
-        check(not wrong, f"settings.ini values (saved, expected): {wrong}\n{text}")
+SCREEN_W, SCREEN_H = SCREEN
 
 
 class MapWatcher:
@@ -574,7 +346,7 @@ def case_dialogs_belong_to_the_window(s):
     s.click_client(*ABOUT_CENTRE)
     box = wait_for(lambda: dialog_of(s, about), 5, "the About box")
     check_owned(s, "About", box, s.window)
-    xsession.activate(s.desktop, box)
+    x11.activate(s.desktop, box)
     s.xdo("key", "Return")
     wait_for(lambda: not dialog_of(s, about), 5, "the About box to close")
 
@@ -583,16 +355,16 @@ def case_dialogs_belong_to_the_window(s):
     dialog = wait_for(lambda: dialog_of(s, browse), 5, "the Browse dialog")
     check_owned(s, "Browse", dialog, s.window)
     # A name that is not there: the dialog says so in a box of its own.
-    xsession.activate(s.desktop, dialog)
+    x11.activate(s.desktop, dialog)
     s.xdo("type", "no such file")
     s.xdo("key", "Return")
     warning = wait_for(lambda: (lambda w: len(w) == 2 and [x for x in w if x != dialog][0])(
         windows_named(s, browse)), 5, "the dialog's box about the missing file")
     check_owned(s, "Browse's box", warning, dialog)
-    xsession.activate(s.desktop, warning)
+    x11.activate(s.desktop, warning)
     s.xdo("key", "Return")
     wait_for(lambda: len(windows_named(s, browse)) == 1, 5, "the dialog's box to close")
-    xsession.activate(s.desktop, dialog)
+    x11.activate(s.desktop, dialog)
     s.xdo("key", "Escape")
     wait_for(lambda: not dialog_of(s, browse), 5, "the Browse dialog to close")
 
@@ -612,10 +384,6 @@ def case_quit_during_error_box(s):
 # --- a StatusNotifierItem tray with a task list: xfce4-panel ----------------------
 # Its tray reaches the program over D-Bus: every click is an Activate call and
 # the menu is drawn by the panel from the program's DBusMenu.
-
-ABOUT_CENTRE = (325 + 58 // 2, 20 + 17 // 2)
-BROWSE_CENTRE = (360 + 24 // 2, 63 + 21 // 2)
-
 
 class TaskButtonShown(Failure):
     """The task list showed a button for one of the program's windows."""
@@ -668,7 +436,7 @@ class MapStates:
 def start_sni(s, **settings):
     s.write_settings(spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1,
                      **settings)
-    s.start(tray="xfce")
+    s.start()
 
 
 def case_sni_click(s):
@@ -775,7 +543,7 @@ def case_sni_panel_restart(s):
     s.desktop.xfce_panel.stop()
     time.sleep(1)
     s.desktop.xfce_panel.start()
-    item = wait_for(lambda: xsession.item_of(s.env, s.process.pid), 10,
+    item = wait_for(lambda: item_of(s.env, s.process.pid), 10,
                     "the item to register with the new watcher")
     check(item[1] == "/StatusNotifierItem", f"item registered again as {item}")
     wait_for(s.tray_icon_centre, 10, "the icon in the new panel's tray")
@@ -799,12 +567,12 @@ def write_place(s):
                      spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0, Enabled=1)
 
 
-def check_restarts(s, tray):
+def check_restarts(s):
     """Five starts and ends: the frame shows at the saved place each time and
     the same place is saved again."""
     write_place(s)
     for run in range(1, 6):
-        s.start(tray=tray)
+        s.start()
         frame = wait_for(s.settled_frame, 5, "the window to settle")
         s.process.send_signal(signal.SIGTERM)
         check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
@@ -812,11 +580,11 @@ def check_restarts(s, tray):
         check(s.saved_place() == PLACE, f"start {run}: saved {s.saved_place()}, read {PLACE}")
 
 
-def check_tray_cycles(s, tray):
+def check_tray_cycles(s):
     """Three hides and shows from the tray put the frame back where it was;
     Exit while hidden saves that place."""
     write_place(s)
-    s.start(tray=tray)
+    s.start()
     frame = wait_for(s.settled_frame, 5, "the window to settle")
     for cycle in range(1, 4):
         s.click_tray(1)
@@ -834,22 +602,22 @@ def check_tray_cycles(s, tray):
 
 def case_placement_restarts(s):
     """openbox: five restarts leave the saved place as it was."""
-    check_restarts(s, True)
+    check_restarts(s)
 
 
 def case_placement_tray_cycles(s):
     """openbox and trayer: hide and show from the tray keep the frame's place."""
-    check_tray_cycles(s, True)
+    check_tray_cycles(s)
 
 
 def case_sni_placement_restarts(s):
     """openbox with xfce4-panel: five restarts leave the saved place as it was."""
-    check_restarts(s, "xfce")
+    check_restarts(s)
 
 
 def case_sni_placement_tray_cycles(s):
     """xfce4-panel's tray: hide and show keep the frame's place."""
-    check_tray_cycles(s, "xfce")
+    check_tray_cycles(s)
 
 
 def case_title_double_click(s):
@@ -906,42 +674,12 @@ TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-f
          "xfce4-panel", "dbus-run-session", "dbus-send", "xwd", "xmessage"]
 
 
-def run_known_fault(name, body):
-    """Runs a case of KNOWN_FAULTS: its own fault is the expected outcome."""
-    return xsession.run_known_fault(name, body, TaskButtonShown, KNOWN_FAULTS[name])
-
-
-def run_case(exe, name, keep):
-    session = Session(exe, name)
-    previous = signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
-
-    def show_output():
-        output = session.program_output()
-        if output:
-            print("--- zephrant's output ---\n" + output, flush=True)
-
-    try:
-        if name in KNOWN_FAULTS:
-            return run_known_fault(name, lambda: CASES[name](session))
-        return xsession.run_reported(name, lambda: CASES[name](session), show_output)
-    finally:
-        session.close()
-        signal.signal(signal.SIGTERM, previous)
-        if keep:
-            print(f"kept {session.root}")
-        else:
-            shutil.rmtree(session.root, ignore_errors=True)
-
-
-def main():
-    args = xsession.case_arguments(__doc__, CASES)
-    problem = xsession.missing_prerequisites(args.exe, TOOLS)
-    if problem:
-        print(problem, file=sys.stderr)
-        return 1
-    results = [run_case(args.exe, name, args.keep) for name in (args.case or CASES)]
-    return 0 if all(results) else 1
+def new_session(exe, name):
+    return (XfceSession if name.startswith("sni_") else OpenboxSession)(exe, name)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(cases.main(__doc__, CASES, TOOLS, new_session,
+                        logs=("zephrant.log", "openbox.log", "trayer.log", "xfce4-panel.log"),
+                        known_faults={name: (TaskButtonShown, what)
+                                      for name, what in KNOWN_FAULTS.items()}))

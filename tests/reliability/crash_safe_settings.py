@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Kills a settings save at random moments and checks what is left on disk.
 
 After every kill, settings.ini must be byte for byte either the complete file
@@ -6,10 +5,10 @@ from before the save or the complete file after it: never half a file, never
 a mix of old and new keys. The temporary files that cut saves leave behind
 are kept; once they are old, one more clean save must remove every one.
 
-  crash_safe_settings.py --save-loop HELPER [--kills N]
+  python3 -m reliability.crash_safe_settings --save-loop HELPER [--kills N]
       HELPER (settings_save_loop) saves two states alternately without pause,
       so a kill after a random delay lands at a random point of some save.
-  crash_safe_settings.py --exe ZEPHRANT [--kills N]
+  python3 -m reliability.crash_safe_settings --exe ZEPHRANT [--kills N]
       The real program on a private X display: SIGTERM makes it save and quit,
       and SIGKILL follows after a random delay spread over that save.
 """
@@ -26,11 +25,11 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(HERE, ".."))
-import xsession  # noqa: E402
-from xsession import Failure  # noqa: E402
+from desktops import x11
+from desktops.common import Failure
+from desktops.install import Install
+from desktops.openbox import OpenboxDesktop
+from desktops.processes import Leftovers
 
 
 def leftovers(folder):
@@ -181,7 +180,7 @@ def program_run(install, desktop, kill_after=None):
         f.write(OLD_SETTINGS)
     process = install.start(desktop)
     try:
-        xsession.wait_main_window(desktop, process)
+        x11.wait_main_window(desktop, process)
         before = folder_state(install.app_dir)
         process.send_signal(signal.SIGTERM)
         asked = time.monotonic()
@@ -205,8 +204,8 @@ def program_run(install, desktop, kill_after=None):
 def program(exe, kills, rng, workers=2):
     root = tempfile.mkdtemp(prefix="zephrant-crash-")
     try:
-        with xsession.Desktop(root) as desktop:
-            installs = [xsession.Install(exe, os.path.join(root, f"run {i}"))
+        with OpenboxDesktop(root) as desktop:
+            installs = [Install(exe, os.path.join(root, f"run {i}"))
                         for i in range(workers)]
             # Clean saves give the new file and the length of a shut-down.
             clean = [program_run(installs[i % workers], desktop) for i in range(5)]
@@ -296,6 +295,7 @@ def main():
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     print(f"seed {seed}", flush=True)
     rng = random.Random(seed)
+    leftovers = Leftovers()
     try:
         if args.save_loop:
             save_loop(os.path.abspath(args.save_loop), args.kills, rng)
@@ -303,6 +303,11 @@ def main():
             program(os.path.abspath(args.exe), args.kills, rng)
     except Failure as failure:
         print(f"FAILED: {failure}")
+        return 1
+    finally:
+        left = leftovers.check()
+    if left:
+        print(f"FAILED: the run left running (killed now):\n{left}")
         return 1
     print("PASSED")
     return 0

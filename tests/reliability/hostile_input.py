@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The real program against damaged settings files and dangerous targets.
 
 Each case starts the program on a private X display under strace, in a fresh
@@ -11,7 +10,7 @@ case checks what it expects of the program and, on top of that, that:
     beside it); the autostart entry is never touched, as no case asks for it;
   - no file in the case's folders changed apart from those.
 
-  hostile_input.py --exe ZEPHRANT [--case NAME ...] [--list] [--keep]
+  python3 -m reliability.hostile_input --exe ZEPHRANT [--case NAME ...] [--list] [--keep]
 """
 
 import glob
@@ -27,11 +26,11 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(HERE, ".."))
-import xsession  # noqa: E402
-from xsession import Failure, check, wait_for  # noqa: E402
+from desktops import cases, x11
+from desktops.common import Failure, check, countdown, tool, wait_for
+from desktops.install import Install
+from desktops.openbox import OpenboxDesktop
+from desktops.processes import Leftovers
 
 SHELLS = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "busybox", "fish", "csh", "tcsh"}
 # Names the program may write in its folder: the file, a save's draft and the
@@ -48,7 +47,7 @@ class Run:
     def __init__(self, exe, desktop, root, name):
         self.desktop = desktop
         self.root = os.path.join(root, name)
-        self.install = xsession.Install(exe, self.root)
+        self.install = Install(exe, self.root)
         self.marker = os.path.join(self.root, "MARKER")
         self.launch_log = os.path.join(self.root, "launches.log")
         self.trace = os.path.join(self.root, "strace.log")
@@ -102,7 +101,7 @@ class Run:
                  self.install.exe], cwd=self.root, stdin=subprocess.DEVNULL, stdout=log,
                 stderr=subprocess.STDOUT, env=self.env, start_new_session=True)
         self.pid = wait_for(self._traced_pid, 10, "the traced program")
-        self.window = xsession.wait_main_window(self.desktop, self.process, pid=self.pid)
+        self.window = x11.wait_main_window(self.desktop, self.process, pid=self.pid)
 
     def _traced_pid(self):
         """strace's child once it runs the program (strace forks short-lived
@@ -121,15 +120,15 @@ class Run:
         return None
 
     def title(self):
-        return xsession.title(self.desktop, self.window)
+        return x11.title(self.desktop, self.window)
 
     def execute_now(self, focus_lock):
         """Enter on "Execute now", which has the focus when the window opens."""
         with focus_lock:
-            xsession.activate(self.desktop, self.window)
-            xsession.tool("xdotool", "key", "Return", env=self.env)
+            x11.activate(self.desktop, self.window)
+            tool("xdotool", "key", "Return", env=self.env)
             # The window goes to the tray at once; until then Enter is its.
-            wait_for(lambda: xsession.main_window(self.desktop, self.pid) is None, 5,
+            wait_for(lambda: x11.main_window(self.desktop, self.pid) is None, 5,
                      "the window to go to the tray after Execute now")
 
     def launches(self):
@@ -146,16 +145,16 @@ class Run:
             def box():
                 if self.process.poll() is not None:
                     raise Failure("the program ended without the error box")
-                found = xsession.tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                found = tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
                                       str(self.pid), "--name", ".", env=self.env,
                                       check=False).split()
                 others = [w for w in found if w != self.window]
                 return others[0] if others else None
             window = wait_for(box, 10, "the error box about the refused save")
-            self.box_title = xsession.title(self.desktop, window)
+            self.box_title = x11.title(self.desktop, window)
             with focus_lock:
-                xsession.tool("xdotool", "windowactivate", "--sync", window, env=self.env)
-                xsession.tool("xdotool", "key", "Return", env=self.env)
+                tool("xdotool", "windowactivate", "--sync", window, env=self.env)
+                tool("xdotool", "key", "Return", env=self.env)
         try:
             self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
@@ -348,7 +347,7 @@ def expect_interval(run, seconds):
     """The title counts down from seconds (a running timer may have ticked a
     few times since the start)."""
     title = wait_for(run.title, 5, "the title")
-    remaining = xsession.countdown(title)
+    remaining = countdown(title)
     check(remaining is not None, f"title {title!r}")
     check(seconds - 3 <= remaining <= seconds, f"title {title!r}: not an interval of {seconds} s")
 
@@ -581,7 +580,7 @@ def run_case(exe, desktop, root, name, ctx):
         run.check_behaviour(run.allowed)
 
     try:
-        return xsession.run_reported(name, body)
+        return cases.run_reported(name, body)
     finally:
         run.kill()
 
@@ -603,16 +602,17 @@ def main():
         parser.add_argument("--jobs", type=int, default=1)
         parser.add_argument("--seed", type=int, default=None)
 
-    args = xsession.case_arguments(__doc__, CASES, more)
+    args = cases.case_arguments(__doc__, CASES, more)
     exe = args.exe
     seed = args.seed if args.seed is not None else random.randrange(1 << 32)
     print(f"seed {seed}", flush=True)
     ctx = Context(seed)
+    leftovers = Leftovers()
     root = tempfile.mkdtemp(prefix="zephrant-hostile-")
     names = args.case or list(CASES)
     results = []
     try:
-        with xsession.Desktop(root) as desktop:
+        with OpenboxDesktop(root) as desktop:
             ctx.default_target = default_target(exe, desktop, root)
             pending = list(names)
             lock = threading.Lock()
@@ -639,6 +639,10 @@ def main():
             shutil.rmtree(root, ignore_errors=True)
     passed = sum(results)
     print(f"{passed} of {len(names)} cases passed")
+    left = leftovers.check()
+    if left:
+        print(f"FAIL: the cases left running (killed now):\n{left}")
+        return 1
     return 0 if passed == len(names) else 1
 
 

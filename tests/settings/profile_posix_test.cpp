@@ -3,6 +3,7 @@
 // and symbolic link, a file that may not be written is not replaced, and a
 // write that fails half-way leaves the old file whole.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -179,9 +180,10 @@ std::optional<std::string> Attribute(const std::string& path, const char* name) 
     return value;
 }
 
-// An access ACL in the kernel's form: owner rw, user 2002 rw, group r, mask
-// rw, others r (mode 0664 with one named entry).
-std::string AclGrantingUser2002() {
+// An ACL in the kernel's form, with one named user besides the owner, the
+// group, the mask and the others.
+std::string AclGrantingUser(std::uint32_t user, std::uint16_t owner, std::uint16_t named,
+                            std::uint16_t group, std::uint16_t mask, std::uint16_t other) {
     std::string acl;
     const auto put32 = [&acl](std::uint32_t v) {
         for (int i = 0; i < 4; ++i) {
@@ -196,12 +198,81 @@ std::string AclGrantingUser2002() {
         put32(id);
     };
     put32(2);  // version
-    entry(0x01, 6, ~0u);
-    entry(0x02, 6, 2002);
-    entry(0x04, 4, ~0u);
-    entry(0x10, 6, ~0u);
-    entry(0x20, 4, ~0u);
+    entry(0x01, owner, ~0u);
+    entry(0x02, named, user);
+    entry(0x04, group, ~0u);
+    entry(0x10, mask, ~0u);
+    entry(0x20, other, ~0u);
     return acl;
+}
+
+// Owner rw, user 2002 rw, group r, mask rw, others r (mode 0664 with one
+// named entry).
+std::string AclGrantingUser2002() {
+    return AclGrantingUser(2002, 6, 6, 4, 6, 4);
+}
+
+// Gives folder a default ACL that lets user 65534 read and write every new
+// file; false when its file system keeps no ACLs.
+bool GiveDefaultAcl(const TempFolder& folder) {
+    const std::string acl = AclGrantingUser(65534, 7, 6, 5, 7, 5);
+    return ::setxattr(folder.Text().c_str(), "system.posix_acl_default", acl.data(), acl.size(),
+                      0) == 0;
+}
+
+// Restores the process's umask at the end of a scope.
+class UmaskGuard {
+  public:
+    explicit UmaskGuard(mode_t mask) : saved_(::umask(mask)) {}
+    ~UmaskGuard() { ::umask(saved_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+  private:
+    mode_t saved_;
+};
+
+// The first save into a folder with a default ACL gives the file what any
+// program's new file gets there, whatever the umask: the default ACL, which
+// the umask does not narrow.
+TEST(ProfilePosixTest, NewFileGetsTheFoldersDefaultAcl) {
+    for (const mode_t mask : {022, 077}) {
+        SCOPED_TRACE("umask " + std::to_string(mask));
+        TempFolder folder;
+        if (!GiveDefaultAcl(folder)) {
+            GTEST_SKIP() << "the file system under " << folder.Text() << " takes no ACLs";
+        }
+        const UmaskGuard umask(mask);
+        const std::string touched = folder.File("touched");
+        const int fd = ::open(touched.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        const std::optional<std::string> given = Attribute(touched, "system.posix_acl_access");
+        ASSERT_TRUE(given.has_value());
+
+        const std::string path = folder.File("settings.ini");
+        EXPECT_EQ(WriteOutcome(path, true), "written");
+
+        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), given);
+        EXPECT_EQ(fs::status(path).permissions(), fs::status(touched).permissions());
+    }
+}
+
+// The replacing file gets an ACL from the folder's default when it is made;
+// the file it replaces had none, so it must not keep it.
+TEST(ProfilePosixTest, ReplacedFileDropsTheAclItsNewFileGotFromTheFolder) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    WriteFile(path, "[A]\nK=1\n", mode);
+    if (!GiveDefaultAcl(folder)) {
+        GTEST_SKIP() << "the file system under " << folder.Text() << " takes no ACLs";
+    }
+
+    EXPECT_EQ(WriteOutcome(path, true), "written");
+
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), std::nullopt);
+    EXPECT_EQ(fs::status(path).permissions(), mode);
 }
 
 TEST(ProfilePosixTest, ReplacedFileKeepsItsAclAndExtendedAttributes) {
@@ -228,7 +299,8 @@ TEST(ProfilePosixTest, ReplacedFileKeepsItsAclAndExtendedAttributes) {
 
 // Two users share a file through its group: a save by the one who does not
 // own it keeps owner, group and mode (it cannot hand a new file to the
-// owner), so the owner can still save afterwards.
+// owner), so the owner can still save afterwards. The member writes the file
+// in place, which needs no right to its folder.
 TEST(ProfilePosixTest, SaveByAGroupMemberKeepsOwnerGroupAndMode) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to give the file to one user and write as another";
@@ -236,35 +308,40 @@ TEST(ProfilePosixTest, SaveByAGroupMemberKeepsOwnerGroupAndMode) {
     constexpr uid_t kOwner = 2001;
     constexpr uid_t kMember = 2002;
     constexpr gid_t kShared = 3000;
-    TempFolder folder;
-    const std::string path = folder.File("settings.ini");
-    WriteFile(path, "[A]\nK=1\n");
     const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                         fs::perms::group_write | fs::perms::others_read;
-    fs::permissions(path, shared);
-    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_all |
-                                       fs::perms::others_read | fs::perms::others_exec);
-    ASSERT_EQ(::chown(folder.Text().c_str(), kOwner, kShared), 0);
-    ASSERT_EQ(::chown(path.c_str(), kOwner, kShared), 0);
+    const auto readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const bool groupMayWriteFolder : {true, false}) {
+        SCOPED_TRACE(groupMayWriteFolder ? "folder shared too" : "folder only the owner's");
+        TempFolder folder;
+        const std::string path = folder.File("settings.ini");
+        WriteFile(path, "[A]\nK=1\n");
+        fs::permissions(path, shared);
+        fs::permissions(folder.Path(),
+                        groupMayWriteFolder ? readable | fs::perms::group_write : readable);
+        ASSERT_EQ(::chown(folder.Text().c_str(), kOwner, kShared), 0);
+        ASSERT_EQ(::chown(path.c_str(), kOwner, kShared), 0);
 
-    for (const bool wholeSave : {false, true}) {
-        SCOPED_TRACE(wholeSave ? "SaveSettings" : "ProfileWriteString");
-        for (const uid_t user : {kMember, kOwner}) {
-            SCOPED_TRACE(user == kOwner ? "by the owner" : "by the group member");
-            const int code = ExitCodeAsUser({user, user, {kShared}}, [&] {
-                const std::string outcome = WriteOutcome(path, wholeSave);
-                return outcome == "written" ? 0 : outcome == "refused" ? 1 : 2;
-            });
-            EXPECT_EQ(code, 0) << "1: refused, 2: another error, 125: no setuid";
-            struct stat info {};
-            ASSERT_EQ(::stat(path.c_str(), &info), 0);
-            EXPECT_EQ(info.st_uid, kOwner);
-            EXPECT_EQ(info.st_gid, kShared);
-            EXPECT_EQ(fs::status(path).permissions(), shared);
-            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+        for (const bool wholeSave : {false, true}) {
+            SCOPED_TRACE(wholeSave ? "SaveSettings" : "ProfileWriteString");
+            for (const uid_t user : {kMember, kOwner}) {
+                SCOPED_TRACE(user == kOwner ? "by the owner" : "by the group member");
+                const int code = ExitCodeAsUser({user, user, {kShared}}, [&] {
+                    const std::string outcome = WriteOutcome(path, wholeSave);
+                    return outcome == "written" ? 0 : outcome == "refused" ? 1 : 2;
+                });
+                EXPECT_EQ(code, 0) << "1: refused, 2: another error, 125: no setuid";
+                struct stat info {};
+                ASSERT_EQ(::stat(path.c_str(), &info), 0);
+                EXPECT_EQ(info.st_uid, kOwner);
+                EXPECT_EQ(info.st_gid, kShared);
+                EXPECT_EQ(fs::status(path).permissions(), shared);
+                EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+            }
         }
+        EXPECT_EQ(ProfileReadString(path, "A", "K", ""), "2");
     }
-    EXPECT_EQ(ProfileReadString(path, "A", "K", ""), "2");
 }
 
 }  // namespace

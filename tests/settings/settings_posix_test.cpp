@@ -3,7 +3,14 @@
 // first save of a copy that keeps its settings in the user's folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <optional>
@@ -51,6 +58,51 @@ TEST(SettingsPosixTest, SaveThatCannotBeWrittenWholeLeavesTheOldFile) {
 
     EXPECT_EQ(ReadIfPresent(path), old);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
+}
+
+// A FIFO where settings.ini should be has no writer: opening it to read
+// would wait for one forever. Loading takes the defaults and a save is
+// refused, at once. The test runs them in a child it stops after a while, so
+// that a hang fails the test instead of holding up the whole run.
+TEST(SettingsPosixTest, AFifoInPlaceOfTheFileNeitherHangsTheLoadNorTheSave) {
+    TempFolder folder;
+    const std::string path = folder.File("settings.ini");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TMySimpleTimer ticker(1000, [](TMySimpleTimer&) {});
+        FakeSettingsView view;
+        LoadSettings(view, ticker, path, "default target");
+        if (view.target != "default target") {
+            ::_exit(1);
+        }
+        try {
+            SaveSettings(view, ticker, path);
+        } catch (const ProfileWriteError&) {
+            ::_exit(0);
+        }
+        ::_exit(2);
+    }
+    int status = 0;
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the load or the save waits on the FIFO";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load did not take the defaults, 2: the save "
+                                         "went through";
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 // A copy whose folder the user may not write (as an installed one) keeps its

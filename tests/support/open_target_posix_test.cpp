@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -46,6 +49,44 @@ bool NoChildLeft() {
     }
     return false;
 }
+
+// Our threads, as the kernel counts them.
+std::size_t ThreadCount() {
+    const fs::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Our child processes that have not been reaped, running or not.
+std::vector<pid_t> Children() {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        std::string state;
+        long parent = 0;
+        fields >> state >> parent;
+        if (parent == getpid()) {
+            children.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+        }
+    }
+    return children;
+}
+
+// Kills the children still running when it goes, pass or fail.
+struct KillChildrenAtEnd {
+    KillChildrenAtEnd() = default;
+    ~KillChildrenAtEnd() {
+        for (const pid_t child : Children()) {
+            kill(child, SIGKILL);
+        }
+    }
+    KillChildrenAtEnd(const KillChildrenAtEnd&) = delete;
+    KillChildrenAtEnd& operator=(const KillChildrenAtEnd&) = delete;
+};
 
 // A script that records how it was started: $0, its standard input, output
 // and error, its /proc stat line (for the session), how many
@@ -246,6 +287,58 @@ TEST_F(OpenTargetTest, MissingTargetsFail) {
     }
 }
 
+// Programs that keep running cost no thread each: one reaper waits for all of
+// them, and reaps each as it ends; more of them than it watches through
+// descriptors, so that those it looks at from time to time are reaped too.
+TEST_F(OpenTargetTest, ManyRunningProgramsShareOneReaper) {
+    const KillChildrenAtEnd killChildren;
+    const fs::path program = folder_ / "long runner";
+    WriteScript(program, "exec sleep 120");
+    ASSERT_TRUE(OpenTarget(program.string()));
+    const std::size_t threads = ThreadCount();
+    constexpr int kPrograms = 300;
+    for (int started = 1; started < kPrograms; ++started) {
+        ASSERT_TRUE(OpenTarget(program.string()));
+    }
+    EXPECT_LE(ThreadCount(), threads);
+    const std::vector<pid_t> children = Children();
+    EXPECT_GE(children.size(), static_cast<std::size_t>(kPrograms)) << "all still run";
+    for (const pid_t child : children) {
+        kill(child, SIGKILL);
+    }
+    EXPECT_TRUE(NoChildLeft()) << "every ended program is reaped";
+}
+
+// A text file with the execute bit and no "#!" runs with /bin/sh, as execvp
+// runs it; its path reaches the shell as the script to read, never as
+// commands, whatever it looks like.
+TEST_F(OpenTargetTest, ExecutableTextRunsWithShell) {
+    ASSERT_TRUE(SetCurrentFolder(folder_.Path().string()));
+    fs::create_directory(folder_ / "+dir");
+    struct Case {
+        std::string target;
+        std::string argv0;  // the script's $0: the path the shell was given
+    };
+    const Case cases[] = {
+        {"plain commands", "./plain commands"}, {"run;touch evil", "./run;touch evil"},
+        {"$(touch evil)", "./$(touch evil)"},   {"-x", "./-x"},
+        {"+dir/script", "+dir/script"},  // would read as options but for "--"
+    };
+    for (const Case& script : cases) {
+        const fs::path report = folder_ / "report";
+        testing::WriteFile(folder_ / script.target,
+                           "printf '%s\\n' \"$0\" > " + ShellQuote(report.string()) + "\n",
+                           fs::perms::owner_all);
+        ASSERT_TRUE(OpenTarget(script.target)) << script.target;
+        ASSERT_TRUE(WaitForFile(report)) << script.target;
+        EXPECT_EQ(testing::ReadFile(report), script.argv0 + "\n");
+        fs::remove(report);
+    }
+    std::this_thread::sleep_for(kGrace);
+    EXPECT_FALSE(fs::exists(folder_ / "evil"));
+    EXPECT_TRUE(NoChildLeft());
+}
+
 TEST_F(OpenTargetTest, FailedExecIsReported) {
     testing::WriteFile(folder_ / "broken", "#!/nonexistent/interpreter\n", fs::perms::owner_all);
     EXPECT_FALSE(OpenTarget((folder_ / "broken").string()));
@@ -295,6 +388,18 @@ class DefaultApplicationTest : public ::testing::Test {
     std::optional<std::string> Open(const std::string& target, bool expectOpened,
                                     const std::string& searchPath = "/usr/bin:/bin",
                                     const std::vector<std::string>& ownVariables = {}) {
+        EXPECT_EQ(RunProbe(target, searchPath, ownVariables), expectOpened) << target;
+        if (!expectOpened || !WaitForFile(folder_ / "uri")) {
+            return std::nullopt;
+        }
+        const std::string uri = testing::ReadFile(folder_ / "uri");
+        fs::remove(folder_ / "uri");
+        return uri;
+    }
+
+    // Runs OpenTarget on target in the probe; true when it reports success.
+    bool RunProbe(const std::string& target, const std::string& searchPath = "/usr/bin:/bin",
+                  const std::vector<std::string>& ownVariables = {}) {
         std::vector<std::string> environment = {
             "XDG_DATA_HOME=" + (folder_ / "data").string(),
             "XDG_DATA_DIRS=" + (folder_ / "data").string() + ":/usr/share",
@@ -315,17 +420,11 @@ class DefaultApplicationTest : public ::testing::Test {
         std::getline(lines, children);
         std::getline(lines, streams);
         lines >> session >> probeSession_;
-        EXPECT_EQ(opened, expectOpened ? "opened" : "failed") << target;
         EXPECT_EQ(children, "childless") << target;
         // Never swapped for a moment, which would also have cleared their
         // close-on-exec flag.
         EXPECT_EQ(streams, "standard streams kept") << target;
-        if (!expectOpened || !WaitForFile(folder_ / "uri")) {
-            return std::nullopt;
-        }
-        const std::string uri = testing::ReadFile(folder_ / "uri");
-        fs::remove(folder_ / "uri");
-        return uri;
+        return opened == "opened";
     }
 
     testing::TempFolder folder_;
@@ -395,15 +494,131 @@ TEST_F(DefaultApplicationTest, DocumentInCurrentFolderBeforeSearchPath) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
-// An executable file that is no program (no "#!", no binary) is not run by a
-// shell: it is a document for the default application.
-TEST_F(DefaultApplicationTest, ExecutableTextIsNotRunByAShell) {
+// Executable bits on something that is no program, which exec refuses, leave
+// it a document for the default application: binary data (as on a stick whose
+// files all have the bit), or a script whose "#!" names a folder.
+// Neither goes to a shell.
+TEST_F(DefaultApplicationTest, ExecutableNonProgramGoesToDefaultApplication) {
     const fs::path marker = folder_ / "marker";
-    testing::WriteFile(folder_ / "commands", "touch " + ShellQuote(marker.string()) + "\n",
+    const std::string commands = "touch " + ShellQuote(marker.string()) + "\n";
+    testing::WriteFile(folder_ / "blob", std::string("\0\1\2\3 binary\n", 12) + commands,
                        fs::perms::owner_all);
-    EXPECT_EQ(Open("commands", true), (fs::canonical(folder_.Path()) / "commands").string());
+    testing::WriteFile(folder_ / "odd script", "#!/usr/bin\n" + commands, fs::perms::owner_all);
+    for (const std::string name : {"blob", "odd script"}) {
+        EXPECT_EQ(Open(name, true), (fs::canonical(folder_.Path()) / name).string());
+    }
     std::this_thread::sleep_for(kGrace);
     EXPECT_FALSE(fs::exists(marker));
+}
+
+// A launcher (a .desktop file) starts its application as the desktop's menus
+// do, with the field codes of its Exec line, detached like every target. It
+// is trusted as file managers trust one: in an applications folder of the XDG
+// data folders, or executable and ours (or root's). It never reaches a shell,
+// executable as it may be.
+class LauncherTest : public DefaultApplicationTest {
+  protected:
+    LauncherTest() {
+        WriteScript(folder_ / "bin" / "app",
+                    "{ printf '%s\\n' \"$#\" \"$@\"; readlink /proc/$$/fd/0; "
+                    "cut -d' ' -f6 /proc/$$/stat; echo \"${ZEPHRANT_TEST_OWN-unset}\"; } > " +
+                        ShellQuote((folder_ / "launched.tmp").string()) + " && mv " +
+                        ShellQuote((folder_ / "launched.tmp").string()) + " " +
+                        ShellQuote((folder_ / "launched").string()));
+    }
+
+    // A launcher of the app at file, with the permissions given. Its one
+    // extra line is an assignment and a command to a shell that reads it.
+    void WriteLauncher(const fs::path& file, fs::perms permissions) {
+        fs::create_directories(file.parent_path());
+        testing::WriteFile(file,
+                           "[Desktop Entry]\nType=Application\nName=Test App\nExec=\"" +
+                               (folder_ / "bin" / "app").string() +
+                               "\" --name %c --from %k %f %U\nX-Note=1; touch " +
+                               ShellQuote((folder_ / "shell ran").string()) + "\n",
+                           permissions);
+    }
+
+    // What the app recorded, once it has run; empty when it never ran.
+    std::vector<std::string> Launched(bool expectRun) {
+        if (!expectRun) {
+            std::this_thread::sleep_for(kGrace);
+        }
+        if (!fs::exists(folder_ / "launched") &&
+            (!expectRun || !WaitForFile(folder_ / "launched"))) {
+            return {};
+        }
+        std::vector<std::string> lines;
+        std::istringstream text(testing::ReadFile(folder_ / "launched"));
+        for (std::string line; std::getline(text, line);) {
+            lines.push_back(line);
+        }
+        fs::remove(folder_ / "launched");
+        return lines;
+    }
+};
+
+TEST_F(LauncherTest, TrustedLauncherStartsItsApplication) {
+    constexpr auto kExecutable = fs::perms::owner_all;
+    constexpr auto kPlain = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::path canonical = fs::canonical(folder_.Path());
+    struct Case {
+        std::string target;  // relative to the folder
+        fs::perms permissions;
+    };
+    const Case cases[] = {
+        {"My App.desktop", kExecutable},
+        {"data/applications/app.desktop", kPlain},
+        {"data/applications/sub folder/app.DESKTOP", kPlain},
+    };
+    for (const Case& launcher : cases) {
+        WriteLauncher(folder_ / launcher.target, launcher.permissions);
+        ASSERT_TRUE(RunProbe(launcher.target, "/usr/bin:/bin", {"ZEPHRANT_TEST_OWN"}))
+            << launcher.target;
+        const std::vector<std::string> launched = Launched(true);
+        ASSERT_EQ(launched.size(), 8U) << launcher.target;
+        EXPECT_EQ(launched[0], "4") << "no file was given for %f and %U";
+        EXPECT_EQ(launched[1], "--name");
+        EXPECT_EQ(launched[2], "Test App");
+        EXPECT_EQ(launched[3], "--from");
+        EXPECT_EQ(fs::canonical(launched[4]), canonical / launcher.target);
+        EXPECT_EQ(launched[5], "/dev/null");
+        EXPECT_NE(std::stol(launched[6]), probeSession_) << "a session of its own";
+        EXPECT_EQ(launched[7], "unset");
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "shell ran"));
+}
+
+TEST_F(LauncherTest, UntrustedLauncherIsNotStarted) {
+    // Not executable, outside the applications folders: as downloaded.
+    WriteLauncher(folder_ / "downloaded.desktop", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(RunProbe("downloaded.desktop"));
+    // Executable, but someone else's, who could have changed it.
+    WriteLauncher(folder_ / "planted.desktop", fs::perms::owner_all | fs::perms::others_all);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown((folder_ / "planted.desktop").c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(RunProbe("planted.desktop"));
+    }
+    EXPECT_TRUE(Launched(false).empty());
+    EXPECT_FALSE(fs::exists(folder_ / "shell ran"));
+}
+
+// A launcher that is no valid entry starts nothing, and a link launcher
+// opens its URL with the URL's default application.
+TEST_F(LauncherTest, OtherLaunchers) {
+    testing::WriteFile(folder_ / "broken.desktop",
+                       "touch " + ShellQuote((folder_ / "shell ran").string()) + "\n",
+                       fs::perms::owner_all);
+    EXPECT_FALSE(RunProbe("broken.desktop"));
+    testing::WriteFile(folder_ / "no exec.desktop", "[Desktop Entry]\nType=Application\nName=X\n",
+                       fs::perms::owner_all);
+    EXPECT_FALSE(RunProbe("no exec.desktop"));
+    testing::WriteFile(folder_ / "link.desktop",
+                       "[Desktop Entry]\nType=Link\nName=Item\nURL=zephrant-probe://item/7\n",
+                       fs::perms::owner_all);
+    EXPECT_EQ(Open("link.desktop", true), "zephrant-probe://item/7");
+    EXPECT_TRUE(Launched(false).empty());
+    EXPECT_FALSE(fs::exists(folder_ / "shell ran"));
 }
 
 }  // namespace

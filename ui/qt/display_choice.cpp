@@ -1,15 +1,12 @@
 #include "ui/qt/display_choice.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <system_error>
+#include <cstdlib>
 
 #include "ui/qt/wayland_frames.h"
 
@@ -26,66 +23,100 @@ std::string WaylandSocketPath(const TDisplayEnvironment& env) {
     return env.runtimeDir + "/" + name;
 }
 
-TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
-                             const std::function<bool(const std::string&)>& isSocket,
-                             const std::function<bool(const std::string&)>& xAccepts) {
-    if (!env.qpaPlatform.empty()) {
-        return {true, {}, false};
-    }
-    const bool hasX11 = !env.x11Display.empty();
-    if (hasX11 && xAccepts(env.x11Display)) {
-        return {true, "xcb", false};
-    }
-    const std::string socket = WaylandSocketPath(env);
-    if (!env.waylandSocket.empty() || (!socket.empty() && isSocket(socket))) {
-        return {true, "wayland", hasX11};
-    }
-    return {false, {}, hasX11};
-}
-
 namespace {
 
-// libxcb prints a refusing server's reason on stderr; the program says in its
-// own one line what it makes of the refusal, or goes on to Wayland quietly.
-class TQuietStderr {
-  public:
-    TQuietStderr() : saved_(::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) {
-            ::dup2(null, STDERR_FILENO);
-        }
-        if (null >= 0) {
-            ::close(null);
-        }
+// WAYLAND_SOCKET read as the Wayland client library reads it (a whole
+// decimal number); nothing when it is none.
+std::optional<int> HandedOverDescriptor(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long fd = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno != 0 || fd < 0 || fd > INT_MAX) {
+        return std::nullopt;
     }
-    ~TQuietStderr() {
-        if (saved_ >= 0) {
-            ::dup2(saved_, STDERR_FILENO);
-            ::close(saved_);
-        }
-    }
-    TQuietStderr(const TQuietStderr&) = delete;
-    TQuietStderr& operator=(const TQuietStderr&) = delete;
-
-  private:
-    int saved_;
-};
+    return static_cast<int>(fd);
+}
 
 }  // namespace
 
-bool X11ServerAccepts(const std::string& display) {
-    const TQuietStderr quiet;
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
-        xcb_connect(display.c_str(), nullptr), &xcb_disconnect);
-    // xcb hands back an error object rather than null, and it too is freed
-    // by xcb_disconnect.
-    return connection && xcb_connection_has_error(connection.get()) == 0;
+TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env, const TDisplayProbes& probes) {
+    if (!env.qpaPlatform.empty()) {
+        return TDisplayFound{};
+    }
+    std::optional<TX11Answer> x11;
+    if (!env.x11Display.empty()) {
+        x11 = probes.x11(env.x11Display);
+        if (x11 == TX11Answer::Accepted) {
+            return TDisplayFound{"xcb"};
+        }
+    }
+    // The client library takes a handed-over connection before any socket
+    // name, and fails without one when it is no socket.
+    if (!env.waylandSocket.empty()) {
+        const std::optional<int> fd = HandedOverDescriptor(env.waylandSocket);
+        if (fd && probes.isSocket(*fd)) {
+            return TDisplayFound{"wayland"};
+        }
+        return TNoDisplay{x11, TWaylandAnswer::NotAConnection};
+    }
+    const std::string socket = WaylandSocketPath(env);
+    if (socket.empty()) {
+        return TNoDisplay{x11, TWaylandAnswer::NoSocketName};
+    }
+    if (probes.waylandListens(socket)) {
+        return TDisplayFound{"wayland"};
+    }
+    return TNoDisplay{x11, TWaylandAnswer::NoCompositor};
+}
+
+std::string NoDisplayLine(const TDisplayEnvironment& env, const TNoDisplay& none) {
+    std::string line = "zephrant needs a graphical display: ";
+    const std::string& display = env.x11Display;
+    if (!none.x11) {
+        line += "DISPLAY is not set";
+    } else {
+        switch (*none.x11) {
+            case TX11Answer::Accepted:  // never without a display
+            case TX11Answer::Refused:
+                line += "the X display " + display +
+                        " refused the connection (no server there, or XAUTHORITY does not fit it)";
+                break;
+            case TX11Answer::NoSuchScreen:
+                line += "the X server of " + display + " has no such screen";
+                break;
+            case TX11Answer::BadName:
+                line += "DISPLAY=" + display + " names no X display";
+                break;
+        }
+    }
+    line += " and ";
+    switch (none.wayland) {
+        case TWaylandAnswer::NoSocketName:
+            line += env.waylandDisplay.empty()
+                        ? "there is no Wayland socket (WAYLAND_DISPLAY and XDG_RUNTIME_DIR are "
+                          "not set)"
+                        : "the Wayland socket " + env.waylandDisplay +
+                              " is looked for in XDG_RUNTIME_DIR, which is not set";
+            break;
+        case TWaylandAnswer::NoCompositor:
+            line += "no Wayland compositor takes connections at " + WaylandSocketPath(env) +
+                    (env.waylandDisplay.empty() ? " (WAYLAND_DISPLAY not set)" : "");
+            break;
+        case TWaylandAnswer::NotAConnection:
+            line += "WAYLAND_SOCKET=" + env.waylandSocket + " is no connection handed over";
+            break;
+    }
+    return line + ".";
 }
 
 namespace {
 
 constexpr const char* kPlatform = "QT_QPA_PLATFORM";
 constexpr const char* kNoFrames = "QT_WAYLAND_DISABLE_WINDOWDECORATION";
+// How long an X server may take to answer before the program says that it
+// waits for it.
+constexpr std::chrono::seconds kX11Patience{3};
 
 std::string Variable(const char* name) {
     return qEnvironmentVariable(name).toStdString();
@@ -106,40 +137,28 @@ bool KeepEglOut() {
     return CompositorDrawsFrames() && qputenv(kNoFrames, "1");
 }
 
-bool IsSocket(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::status(path, error).type() == std::filesystem::file_type::socket;
-}
-
 }  // namespace
 
 TDisplaySetup::TDisplaySetup() {
     const TDisplayEnvironment env{Variable(kPlatform), Variable("DISPLAY"),
                                   Variable("WAYLAND_DISPLAY"), Variable("WAYLAND_SOCKET"),
                                   Variable("XDG_RUNTIME_DIR")};
-    const TDisplayChoice choice = ChooseDisplay(env, IsSocket, X11ServerAccepts);
-    usable_ = choice.usable;
-    if (!usable_) {
-        if (choice.x11Refused) {
-            std::fprintf(stderr,
-                         "zephrant needs a graphical display: the X display %s refused the "
-                         "connection (no server there, or XAUTHORITY does not fit it) and there "
-                         "is no Wayland socket (WAYLAND_DISPLAY).\n",
-                         env.x11Display.c_str());
-        } else {
-            std::fputs(
-                "zephrant needs a graphical display: DISPLAY is not set and there is no Wayland "
-                "socket (WAYLAND_DISPLAY).\n",
-                stderr);
-        }
+    const TDisplayProbes probes{[this](const std::string& display) {
+                                    return x11Probe_.emplace(display, kX11Patience).Answer();
+                                },
+                                WaylandListens, IsSocketDescriptor};
+    const TDisplayChoice choice = ChooseDisplay(env, probes);
+    if (const auto* none = std::get_if<TNoDisplay>(&choice)) {
+        std::fprintf(stderr, "%s\n", NoDisplayLine(env, *none).c_str());
         return;
     }
-    if (!choice.platform.empty()) {
-        qputenv(kPlatform, QByteArray::fromStdString(choice.platform));
+    usable_ = true;
+    const std::string& platform = std::get<TDisplayFound>(choice).platform;
+    if (!platform.empty()) {
+        qputenv(kPlatform, QByteArray::fromStdString(platform));
         set_.push_back(kPlatform);
     }
-    if ((choice.platform.empty() ? env.qpaPlatform : choice.platform) == "wayland" &&
-        KeepEglOut()) {
+    if ((platform.empty() ? env.qpaPlatform : platform) == "wayland" && KeepEglOut()) {
         set_.push_back(kNoFrames);
     }
 }

@@ -4,8 +4,12 @@
 // starts: where Qt finds neither, it ends with a page about platform plugins.
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "ui/qt/display_probes.h"
 
 namespace zephrant {
 
@@ -18,13 +22,33 @@ struct TDisplayEnvironment {
     std::string runtimeDir;      // XDG_RUNTIME_DIR
 };
 
-struct TDisplayChoice {
-    bool usable = false;
-    // For QT_QPA_PLATFORM; empty leaves the user's choice in place.
+// A display Qt can open: the platform for QT_QPA_PLATFORM ("xcb" or
+// "wayland"), or empty to leave the user's own choice in place.
+struct TDisplayFound {
     std::string platform;
-    // DISPLAY was set but its X server would not let us in (none there, or
-    // an authorization it refuses).
-    bool x11Refused = false;
+};
+
+// What the Wayland variables came to, where they gave no display.
+enum class TWaylandAnswer {
+    NoSocketName,    // a socket name, but no XDG_RUNTIME_DIR to find it in
+    NoCompositor,    // no compositor takes connections at the socket
+    NotAConnection,  // WAYLAND_SOCKET names no open socket
+};
+
+// No display Qt can open, and why: what became of DISPLAY (nothing when it
+// is not set) and of the Wayland variables.
+struct TNoDisplay {
+    std::optional<TX11Answer> x11;
+    TWaylandAnswer wayland = TWaylandAnswer::NoCompositor;
+};
+
+using TDisplayChoice = std::variant<TDisplayFound, TNoDisplay>;
+
+// The trial connections ChooseDisplay asks for.
+struct TDisplayProbes {
+    std::function<TX11Answer(const std::string& display)> x11;
+    std::function<bool(const std::string& socketPath)> waylandListens;
+    std::function<bool(int fd)> isSocket;
 };
 
 // The socket a Wayland client of env connects to: WAYLAND_DISPLAY (by
@@ -33,17 +57,14 @@ struct TDisplayChoice {
 std::string WaylandSocketPath(const TDisplayEnvironment& env);
 
 // X11 wherever an X server accepts us, XWayland included (the window places
-// itself and stays off the taskbar only there); otherwise Wayland, when its
-// socket is there. Qt aborts on a display it cannot open, so a DISPLAY is
-// only taken once xAccepts has really connected to it.
-TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env,
-                             const std::function<bool(const std::string&)>& isSocket,
-                             const std::function<bool(const std::string&)>& xAccepts);
+// itself and stays off the taskbar only there); otherwise Wayland, when a
+// compositor takes connections at its socket or WAYLAND_SOCKET hands over a
+// socket. Qt aborts on a display it cannot open, so nothing counts before a
+// probe has really connected to it.
+TDisplayChoice ChooseDisplay(const TDisplayEnvironment& env, const TDisplayProbes& probes);
 
-// Whether the X server named by display lets us connect, with the
-// authorization of XAUTHORITY as the process has it; the trial connection is
-// closed again.
-bool X11ServerAccepts(const std::string& display);
+// The one line that says why the program cannot start.
+std::string NoDisplayLine(const TDisplayEnvironment& env, const TNoDisplay& none);
 
 // Tells Qt, through its variables, the platform chosen from the environment
 // (and on Wayland what keeps EGL out); with no display at all, says so in
@@ -57,10 +78,13 @@ class TDisplaySetup {
     // started without them, so that they choose their own display. They stay
     // in our environment, which nothing changes once Qt's threads run.
     const std::vector<std::string>& OwnVariables() const { return set_; }
+    // Ends the trial connection to the X server; for once Qt has its own.
+    void QtConnected() { x11Probe_.reset(); }
 
   private:
     bool usable_ = false;
     std::vector<std::string> set_;
+    std::optional<TX11Probe> x11Probe_;
 };
 
 }  // namespace zephrant

@@ -5,11 +5,15 @@
 #include <QMessageBox>
 #include <exception>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/qt/app_icons.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/display_choice.h"
 #include "ui/qt/quit_signals.h"
+#include "ui/qt/session_bus.h"
 #include "ui/qt/unit_main.h"
 
 namespace zephrant {
@@ -39,7 +43,11 @@ int main(int argc, char* argv[]) {
     if (!display.Usable()) {
         return 1;
     }
+    const TNoBusAutolaunch noBus;  // before anything in Qt looks for the bus
     TApplication app(argc, argv);
+    // Only now: an X server that ends with its last client must never see
+    // the trial connection leave before Qt's own has come.
+    display.QtConnected();
     // The window often hides in the tray; only closing it ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ProgramIcon());
@@ -47,7 +55,10 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(ZEPHRANT_APP_ID));
     TQuitSignals quitSignals;
 
-    auto form = std::make_unique<TMainForm>(PlatformParts(display.OwnVariables()));
+    std::vector<std::string> ownVariables = display.OwnVariables();
+    ownVariables.insert(ownVariables.end(), noBus.OwnVariables().begin(),
+                        noBus.OwnVariables().end());
+    auto form = std::make_unique<TMainForm>(PlatformParts(std::move(ownVariables)));
     QObject::connect(form.get(), &TMainForm::Closed, &app, [] { QApplication::exit(0); });
     QObject::connect(&quitSignals, &TQuitSignals::Raised, form.get(), [&form] { form->close(); });
     form->ShowOnStart();

@@ -1,12 +1,11 @@
-"""A private GNOME Shell session, headless, for the end-to-end cases.
-
-GnomeDesktop: gnome-shell on its own Wayland socket with a virtual monitor and
-the Xwayland it starts, a private system bus and session bus, run as the
-unprivileged session user in a runtime folder of its own. With appindicator,
-the AppIndicator extension hosts StatusNotifierItems in the top bar; without,
-the shell is stock: no tray and no taskbar. A small extension of our own turns
-on the shell's unsafe mode, so that the cases can read the shell's windows
-through org.gnome.Shell.Eval.
+"""A private GNOME Shell session, headless: gnome-shell on its own Wayland
+socket with a virtual monitor and the Xwayland it starts, a private system
+bus and session bus, run as the unprivileged session user in a runtime
+folder of its own. With appindicator, the AppIndicator extension hosts
+StatusNotifierItems in the top bar; without, the shell is stock: no tray
+and no taskbar. A small extension of our own turns on the shell's unsafe
+mode, so that the cases can read the shell's windows through
+org.gnome.Shell.Eval.
 """
 
 import json
@@ -15,8 +14,13 @@ import re
 import subprocess
 import time
 
-import xsession
-from xsession import Failure, check, wait_for
+from desktops import x11
+from desktops.base import DesktopBase, give_to
+from desktops.common import SCREEN, TITLE_RE, Failure, check, wait_for
+from desktops.dbus import SessionBus, item_of, menu_click, registered_items
+from desktops.session import Session
+from desktops.session import wait_for as wait_gently
+from desktops.xwayland import xwayland_of
 
 SHELL_BUS = "org.gnome.Shell"
 X11_SOCKETS = "/tmp/.X11-unix"
@@ -45,24 +49,18 @@ SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus
 """
 
 
-class GnomeDesktop(xsession.ProcessSet):
+class GnomeDesktop(DesktopBase):
     """gnome-shell --headless with Xwayland; env must give HOME,
     XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR inside workdir, which
     becomes the session user's. After start(), env holds WAYLAND_DISPLAY,
     DISPLAY and XAUTHORITY for the program."""
 
     def __init__(self, workdir, env, appindicator):
-        self.workdir = workdir
+        super().__init__(workdir, env, as_session_user=True)
         self.appindicator = appindicator
-        self.run_as, self.user = xsession.session_user()
-        self.processes = []
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith(xsession.FOREIGN)}
-        self.env.update(env)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.update({"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME",
                          "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "dconf"})
-        if self.user:
-            self.env.update(USER=self.user.pw_name, LOGNAME=self.user.pw_name)
         self.shell = None
 
     def start(self):
@@ -80,7 +78,7 @@ class GnomeDesktop(xsession.ProcessSet):
         with open(config, "w") as text:
             text.write(SYSTEM_BUS_CONFIG.format(socket=system_socket))
         os.chmod(runtime, 0o700)
-        xsession.give_to(self.user, self.workdir)
+        give_to(self.user, self.workdir)
         if os.geteuid() == 0 and not os.path.isdir(X11_SOCKETS):
             # The shell, run as the user, could make it only as its own,
             # which X servers started as root afterwards refuse.
@@ -91,7 +89,7 @@ class GnomeDesktop(xsession.ProcessSet):
                                    "--nopidfile", "--nosyslog"])
         self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_socket
         wait_for(lambda: os.path.exists(system_socket), 10, "the private system bus")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = xsession.SessionBus(self._spawn).start()
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self._spawn).start()
 
         extensions = [TEST_EXTENSION] + ([APPINDICATOR] if self.appindicator else [])
         for key, value in (("enabled-extensions", str(extensions)),
@@ -104,7 +102,7 @@ class GnomeDesktop(xsession.ProcessSet):
         display = "gnome-wayland"
         self.shell = self._spawn("gnome-shell", [
             "gnome-shell", "--headless", "--wayland", "--virtual-monitor",
-            f"{xsession.SCREEN[0]}x{xsession.SCREEN[1]}", "--wayland-display", display])
+            f"{SCREEN[0]}x{SCREEN[1]}", "--wayland-display", display])
         self.env["WAYLAND_DISPLAY"] = display
         wait_for(lambda: self.eval("global.context.unsafe_mode") == "true", 60,
                  "gnome-shell to start with the test extension")
@@ -114,7 +112,7 @@ class GnomeDesktop(xsession.ProcessSet):
         wait_for(lambda: self.eval("Main.overview.visible") == "false", 10,
                  "the overview to close")
         if self.appindicator:
-            wait_for(lambda: xsession.registered_items(self.env, self.run_as) is not None, 15,
+            wait_for(lambda: registered_items(self.env, self.run_as) is not None, 15,
                      "the AppIndicator extension's StatusNotifierWatcher")
 
     def _gsettings(self, schema, key, value):
@@ -124,38 +122,16 @@ class GnomeDesktop(xsession.ProcessSet):
         check(result.returncode == 0, f"gsettings set {schema} {key}: {result.stderr.strip()}")
 
     def _xwayland(self):
-        """DISPLAY and XAUTHORITY from the command line of the shell's Xwayland."""
+        """DISPLAY and XAUTHORITY of the shell's Xwayland, once it answers."""
         if self.shell.poll() is not None:
             raise Failure(f"gnome-shell ended with {self.shell.returncode} (see gnome-shell.log)")
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/stat") as stat:
-                    parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                    args = cmdline.read().decode(errors="replace").split("\0")
-            except OSError:
-                continue
-            if parent != self.shell.pid or not args[0].endswith("Xwayland"):
-                continue
-            found = {}
-            if len(args) > 1 and args[1].startswith(":"):
-                found["DISPLAY"] = args[1]
-            if "-auth" in args:
-                found["XAUTHORITY"] = args[args.index("-auth") + 1]
-            if len(found) == 2 and self._x_answers(found):
-                return found
-        return None
-
-    def _x_answers(self, found):
+        found = xwayland_of(self.shell.pid)
+        if not found or "XAUTHORITY" not in found:
+            return None
         result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 env={**self.env, **found}, timeout=10, **self.run_as)
-        return "window id" in result.stdout
-
-    def stop(self):
-        for process in reversed(self.processes):
-            xsession.stop_process(process)
-        self.processes = []
+        return found if "window id" in result.stdout else None
 
     # --- reading the shell ------------------------------------------------------
 
@@ -247,3 +223,54 @@ class GnomeDesktop(xsession.ProcessSet):
             env=self.env, timeout=20, **self.run_as)
         check(result.returncode == 0 and "true" in result.stdout,
               f"the shell's screenshot failed: {result.stdout.strip()} {result.stderr.strip()}")
+
+
+class GnomeSession(Session):
+    """Runs of the program in one GNOME Shell session: restarts keep the
+    shell. With the AppIndicator tray, item is the program's
+    StatusNotifierItem and icon its name in the top bar."""
+
+    def start_desktop(self, appindicator):
+        self.appindicator = appindicator
+        self.desktop = GnomeDesktop(self.root, self.install.variables(), appindicator)
+        self.desktop.start()
+        self.env = self.desktop.env
+
+    def write_settings(self, **values):
+        super().write_settings(**values)
+        user = self.desktop.user
+        if user:  # the program runs as that user, and saves there
+            os.chown(self.settings, user.pw_uid, user.pw_gid)
+
+    def start(self):
+        self.launch(self.desktop.run_as)
+        self.window = x11.wait_main_window(self.desktop, self.process, visible=False)
+        wait_gently(lambda: (self.main() or {}).get("shown"), 15, "the main window to show")
+        if self.appindicator:
+            self.item = wait_gently(
+                lambda: item_of(self.env, self.process.pid, self.desktop.run_as), 10,
+                "the program's StatusNotifierItem at the extension's watcher")
+            self.icon = wait_gently(lambda: self.desktop.status_icon(self.item), 10,
+                                    "the program's icon in the top bar")
+
+    def click_icon(self, button, count=1):
+        self.desktop.click_status_icon(self.icon, button, count)
+
+    def windows(self):
+        if self.process.poll() is not None:
+            raise Failure(f"zephrant exited early with {self.process.returncode}")
+        return self.desktop.windows(self.process.pid) or []
+
+    def main(self):
+        """The shell's view of the main window; None while the shell has none."""
+        found = [w for w in self.windows() if TITLE_RE.match(w["title"] or "")]
+        check(len(found) <= 1, f"{len(found)} main windows: {found}")
+        return found[0] if found else None
+
+    def placement(self):
+        saved = self.saved_settings()["windowstate"]
+        return {k: saved.get(k) for k in ("left", "top", "width", "height", "maximized")}
+
+    def menu_click(self, label):
+        """Clicks the item's menu entry with that label, as the extension does."""
+        menu_click(self.env, self.item, label, self.desktop.run_as)

@@ -1,4 +1,5 @@
-"""Sound servers as a desktop user runs them, and what they play.
+"""Sound servers as a desktop user runs them, what they play, and the
+program's alarm on them.
 
 SoundServer: PulseAudio with Debian's stock configuration (/etc/pulse/
 default.pa: with no sound card its null sink auto_null), or PipeWire with
@@ -8,46 +9,50 @@ HOME given (those of the program's install, so that the program, run as the
 same user, finds the server and its cookie as in a desktop session).
 Recorder: parec on the sink's monitor with a small latency (on PulseAudio a
 sink of its own without rewinds, made the default: a monitor of the stock
-sink misses the first milliseconds of a tone that the sink rewinds for). tones(): the
-tones in a recording, with their frequencies and lengths.
-Used by the sound cases and the benchmarks.
+sink misses the first milliseconds of a tone that the sink rewinds for).
+tones(): the tones in a recording, with their frequencies and lengths;
+check_alarm(): that they are the alarm's. SoundSession: the program with
+make noise on, on an openbox desktop with trayer and a sound server of its
+own. Used by the sound cases and the benchmarks.
 """
 
 import os
+import re
 import signal
 import subprocess
 import threading
 import time
 
-import xsession
-from xsession import Failure, check
+from desktops import common, x11
+from desktops.base import DesktopBase, give_to
+from desktops.common import Failure, check, wait_for
+from desktops.dbus import SessionBus
+from desktops.openbox import OpenboxDesktop
+from desktops.processes import stop_process
+from desktops.session import Session
 
 RATE = 44100
 SINK = "auto_null"
 
 
-class SoundServer(xsession.ProcessSet):
+class SoundServer(DesktopBase):
     """kind is "pulseaudio" or "pipewire"; env holds HOME, XDG_CONFIG_HOME and
     XDG_RUNTIME_DIR, in folders the session user may own."""
 
     def __init__(self, workdir, kind, env):
-        self.workdir = workdir
+        super().__init__(workdir, {k: env[k] for k in ("HOME", "XDG_CONFIG_HOME",
+                                                       "XDG_RUNTIME_DIR")},
+                         as_session_user=True)
         self.kind = kind
-        self.run_as, self.user = xsession.session_user()
-        self.processes = []
         self.daemon = None
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith(xsession.FOREIGN)}
-        self.env.update({k: env[k] for k in ("HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR")})
-        if self.user:
-            self.env.update(USER=self.user.pw_name, LOGNAME=self.user.pw_name)
         self.sink = SINK
 
     def start(self):
         for folder in (self.env["HOME"], self.env["XDG_RUNTIME_DIR"]):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
-        xsession.give_to(self.user, self.workdir)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = xsession.SessionBus(self._spawn).start()
+        give_to(self.user, self.workdir)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self._spawn).start()
         if self.kind == "pulseaudio":
             # The stock default.pa and daemon.conf (it exits 20 s after its
             # last client, longer than a case takes).
@@ -57,7 +62,7 @@ class SoundServer(xsession.ProcessSet):
             self.daemon = self._spawn("pipewire", ["pipewire"])
             self._spawn("wireplumber", ["wireplumber"])
             self._spawn("pipewire-pulse", ["pipewire-pulse"])
-        xsession.wait_for(self._has_sink, 20, f"{self.kind}'s sink {SINK}", interval=0.1)
+        wait_for(self._has_sink, 20, f"{self.kind}'s sink {SINK}", interval=0.1)
 
     def add_recorded_sink(self):
         """On PulseAudio, a null sink without rewinds as the default, for recording."""
@@ -92,14 +97,12 @@ class SoundServer(xsession.ProcessSet):
                 os.killpg(process.pid, signal.SIGCONT)
             except (ProcessLookupError, PermissionError):
                 pass
-        for process in reversed(self.processes):
-            xsession.stop_process(process)
-        self.processes = []
+        super().stop()
 
 
 class Recorder:
     """parec on the monitor of the server's sink, 16-bit mono at RATE, read
-    by a thread; started() waits until samples flow. started_at is the
+    by a thread; entering it waits until samples flow. first_at is the
     CLOCK_REALTIME time of the first sample, as far as its arrival tells."""
 
     def __init__(self, server, latency_ms=5):
@@ -112,13 +115,17 @@ class Recorder:
 
     def __enter__(self):
         self.process = subprocess.Popen(
-            ["parec", f"--latency-msec={self.latency_ms}", "-d", self.server.sink + ".monitor", "--raw",
-             "--format=s16le", f"--rate={RATE}", "--channels=1"],
+            ["parec", f"--latency-msec={self.latency_ms}", "-d", self.server.sink + ".monitor",
+             "--raw", "--format=s16le", f"--rate={RATE}", "--channels=1"],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             env=self.server.env, start_new_session=True, **self.server.run_as)
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
-        xsession.wait_for(lambda: len(self.data) > RATE // 10, 10, "the recorder's samples")
+        try:
+            wait_for(lambda: len(self.data) > RATE // 10, 10, "the recorder's samples")
+        except BaseException:
+            self.__exit__()
+            raise
         return self
 
     def _read(self):
@@ -131,7 +138,7 @@ class Recorder:
             self.data += chunk
 
     def __exit__(self, *exc):
-        xsession.stop_process(self.process)
+        stop_process(self.process)
         self.thread.join(timeout=5)
         self.process.stdout.close()
 
@@ -191,3 +198,74 @@ def check_alarm(found, tolerance_ms=4):
     for (_, length, frequency), (want_f, want_ms) in zip(found, ALARM):
         check(abs(frequency - want_f) <= want_f * 0.03 and abs(length - want_ms) <= tolerance_ms,
               f"recorded {summary}; expected {ALARM}")
+
+
+class SoundSession(Session):
+    """The program with an interval of 3 s and make noise on, on an openbox
+    desktop with trayer and a sound server of its own (server), run as the
+    server's user. A window hidden in the tray does not update its title;
+    with run once on, the title shows the next interval once the time-up
+    has ended."""
+
+    def __init__(self, exe, name):
+        super().__init__(exe, name)
+        self.server = None
+        self.window = None
+
+    def start(self, kind, run_once=1):
+        self.write_settings(spnTime=3, edtPath=self.target, RunOnce=run_once, MakeNoise=1,
+                            Enabled=1)
+        self.desktop = OpenboxDesktop(self.root, tray=True, env=self.install.variables())
+        self.desktop.start()
+        self.server = SoundServer(self.root, kind, self.install.variables())
+        self.server.start()
+        # The program runs as the server's user, finding it by its runtime folder.
+        self.env = self.install.environment(self.desktop)
+        self.launch(run_as=self.server.run_as)
+        self.window = x11.wait_main_window(self.desktop, self.process, visible=False)
+
+    def remaining(self):
+        """The seconds left in the title; None when it does not read as a
+        countdown (polled as fast as the alarm is timed, a miss is retried)."""
+        return common.countdown(x11.title(self.desktop, self.window))
+
+    def await_time_up(self):
+        """Waits for the time-up; returns (tick, end): the tick's time (one
+        second after the title showed 1 s left) and when the title showed the
+        next interval again, both CLOCK_REALTIME."""
+        wait_for(lambda: self.remaining() == 1, 10, "1 s left", interval=0.005)
+        tick = time.time() + 1.0
+        wait_for(lambda: self.remaining() == 3, 30, "the next interval", interval=0.005)
+        return tick, time.time()
+
+    def wait_launch(self, count=1):
+        """The start time of the target's count-th launch."""
+        return self.wait_launches(count, 30)[count - 1]
+
+    def quit_time(self, how):
+        """Ends the program by SIGTERM or by the close box; the seconds it took."""
+        began = time.monotonic()
+        if how == "close box":
+            self.desktop.tool("xdotool", "key", "--window", self.window, "alt+F4")
+        else:
+            self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"zephrant still running 60 s after the {how}")
+        check(code == 0, f"exit status {code} after the {how}")
+        return time.monotonic() - began
+
+    def saved_enabled(self):
+        """The timer's Enabled in settings.ini; None when it is not there."""
+        with open(self.settings) as ini:
+            match = re.search(r"^Enabled=(\d+)", ini.read(), re.M)
+        return match.group(1) if match else None
+
+    def close(self):
+        if self.process and self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        if self.server:
+            self.server.stop()
+        super().close()
