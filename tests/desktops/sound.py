@@ -48,9 +48,13 @@ class SoundServer(DesktopBase):
         self.sink = SINK
 
     def start(self):
-        for folder in (self.env["HOME"], self.env["XDG_RUNTIME_DIR"]):
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        # The server and the pactl that waits for its sink would both make
+        # runtime/pulse: pipewire-pulse gives up when pactl makes it first.
+        for folder in (self.env["HOME"], runtime, os.path.join(runtime, "pulse")):
             os.makedirs(folder, exist_ok=True)
-        os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
+        for folder in (runtime, os.path.join(runtime, "pulse")):
+            os.chmod(folder, 0o700)
         give_to(self.user, self.workdir)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self._spawn).start()
         if self.kind == "pulseaudio":
