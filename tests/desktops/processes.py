@@ -64,11 +64,12 @@ def _processes():
         if not name.isdigit():
             continue
         try:
-            with open(f"/proc/{name}/stat") as stat:
-                fields = stat.read().rsplit(")", 1)[1].split()
+            # Bytes: a program's name may be any bytes, not UTF-8.
+            with open(f"/proc/{name}/stat", "rb") as stat:
+                fields = stat.read().rsplit(b")", 1)[1].split()
         except (OSError, IndexError):
             continue  # it ended as it was read
-        found[int(name)] = (fields[0], int(fields[1]), int(fields[2]))
+        found[int(name)] = (fields[0].decode(), int(fields[1]), int(fields[2]))
     return found
 
 

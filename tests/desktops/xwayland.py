@@ -8,8 +8,8 @@ def xwayland_of(compositor):
     process compositor (a pid) started, once its socket is there; None before."""
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
-            with open(f"/proc/{pid}/stat") as stat:
-                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+            with open(f"/proc/{pid}/stat", "rb") as stat:  # a name may be any bytes
+                parent = int(stat.read().rsplit(b")", 1)[1].split()[1])
             if parent != compositor:
                 continue
             with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
