@@ -648,6 +648,8 @@ def main():
     parser.add_argument("--windows-exe")
     parser.add_argument("--peer", help="a tray timer from the distribution to time beside it")
     parser.add_argument("--markdown", help="also write the table and raw figures here")
+    parser.add_argument("--sound-time-ups", type=int, default=5,
+                        help="time-ups with make noise on, per sound server (0: none)")
     args = parser.parse_args()
     args.zephrant = os.path.abspath(args.zephrant)
     if args.wayland:
@@ -679,6 +681,12 @@ def main():
                 if args.windows_exe and os.path.exists(args.windows_exe) else None)
 
     text = table(args, startup, idle, ticks, time_ups, exe_size)
+    if args.sound_time_ups > 0:
+        import sound_bench
+        sound_text, sound_raw = sound_bench.run(args.zephrant, args.sound_time_ups)
+        text += "\n\nThe alarm (make noise on):\n\n" + sound_text
+    else:
+        sound_raw = []
     heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
                f"trayer (the time-ups: openbox alone).\n"
                + (f"Runs: {args.time_ups} time-ups of each.\n" if args.only_time_ups else
@@ -700,6 +708,7 @@ def main():
                        ", ".join(f"{v:.2f}" for v in values))
         raw.append("VmHWM, VmRSS KiB after start-up, 10 and all time-ups: " + "; ".join(
             f"{m['VmHWM']}, {m['VmRSS']}" for m in time_ups[:3] if m))
+    raw += sound_raw
     print(heading)
     print(text)
     if args.markdown:

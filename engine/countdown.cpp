@@ -24,7 +24,11 @@ bool PlatformServices::OpenTarget(const std::string& target) {
 }
 
 void PlatformServices::BeepTone(int frequency, int durationMs) {
-    zephrant::BeepTone(frequency, durationMs);
+    tones_.Play(frequency, durationMs);
+}
+
+void PlatformServices::EndTones() {
+    tones_.Finish();
 }
 
 bool PlatformServices::FileExists(const std::string& path) {
@@ -80,6 +84,7 @@ void TCountdownController::TimeIsUp() {
                 services_.BeepTone(tone.frequency, tone.durationMs);
             }
         }
+        services_.EndTones();
     }
     if (!services_.FileExists(view_.Target())) {
         view_.SetStatusText(kFileMayNotExistText);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/my_simple_timer.h"
+#include "support/platform.h"
 
 namespace zephrant {
 
@@ -57,6 +58,8 @@ class ICountdownServices {
     virtual ~ICountdownServices() = default;
     virtual bool OpenTarget(const std::string& target) = 0;
     virtual void BeepTone(int frequency, int durationMs) = 0;
+    // After the alarm's last tone: the tones are over until the next alarm.
+    virtual void EndTones() = 0;
     virtual bool FileExists(const std::string& path) = 0;
 };
 
@@ -68,11 +71,14 @@ class PlatformServices final : public ICountdownServices {
         : ownVariables_(std::move(ownVariables)) {}
 
     bool OpenTarget(const std::string& target) override;
+    // The alarm's tones share one connection to the sound server.
     void BeepTone(int frequency, int durationMs) override;
+    void EndTones() override;
     bool FileExists(const std::string& path) override;
 
   private:
     std::vector<std::string> ownVariables_;
+    TonePlayer tones_;
 };
 
 // The interval the field's text stands for: its integer value, 3 when the text

@@ -41,6 +41,10 @@ test_packages=(
     # GNOME Shell headless, stock and with the AppIndicator extension as its
     # tray (about 120 packages, 103 MB, 1.5 minutes here); Xwayland for both
     gnome-shell gnome-shell-extension-appindicator xwayland
+    # the alarm through the sound servers desktops run: PulseAudio with its
+    # stock configuration, PipeWire with its PulseAudio service and
+    # WirePlumber; pactl and parec drive and record them
+    pulseaudio pipewire pipewire-pulse wireplumber pulseaudio-utils
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

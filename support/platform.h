@@ -3,6 +3,7 @@
 // Services of the operating system the program needs. One header, one
 // implementation per platform folder (posix/, win32/); CMake compiles one.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,30 @@ bool OpenTarget(const std::string& path, const std::vector<std::string>& ownVari
 // Plays one tone and returns when it has ended. Throws std::out_of_range for a
 // negative argument. Without sound hardware or server it returns silently.
 void BeepTone(int frequency, int durationMs);
+
+// Tones played one after another over one connection to the sound server,
+// opened by the first tone and kept until Finish: a connection of its own
+// for each tone would cost more than the tone. Each wait on the server is
+// bounded (a little longer than the tone); a server that is missing, stalls
+// or goes away makes the rest of the tones until Finish silent, and the
+// first tone after Finish tries a new connection.
+class TonePlayer {
+  public:
+    TonePlayer();
+    ~TonePlayer();
+    TonePlayer(const TonePlayer&) = delete;
+    TonePlayer& operator=(const TonePlayer&) = delete;
+
+    // As BeepTone.
+    void Play(int frequency, int durationMs);
+    // Closes the connection.
+    void Finish();
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    bool failed_ = false;
+};
 
 // Full path of the running executable.
 std::string ProgramPath();

@@ -28,4 +28,16 @@ void BeepTone(int frequency, int durationMs) {
     Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(durationMs));
 }
 
+// Beep needs no connection to keep between tones.
+struct TonePlayer::Connection {};
+
+TonePlayer::TonePlayer() = default;
+TonePlayer::~TonePlayer() = default;
+
+void TonePlayer::Play(int frequency, int durationMs) {
+    BeepTone(frequency, durationMs);
+}
+
+void TonePlayer::Finish() {}
+
 }  // namespace zephrant

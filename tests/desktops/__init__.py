@@ -42,5 +42,7 @@ dbus (session buses, StatusNotifierItem and DBusMenu calls), images (xwd
 pixels, PNG size), install (the program copied with a private HOME), x11
 (the main window on an X server), xwayland (the Xwayland of a compositor),
 base (DesktopBase, the session user), processes (stopping process groups;
-Leftovers, what a run left running).
+Leftovers, what a run left running), sound (PulseAudio and PipeWire run as
+the session user, a recorder on their sink, the tones in a recording, and
+SoundSession, the program with make noise on beside a server of its own).
 """

@@ -149,6 +149,7 @@ TEST_F(CountdownTest, TimeUpWithBothOptions) {
                          "tone 1200/40",
                          "tone 890/25",
                          "tone 760/40",
+                         "tones end",
                          "status File may not exist!",
                          "open missing.exe",
                          // run once stops the ticker, which shows it at once

@@ -11,6 +11,10 @@ void FakeCountdownServices::BeepTone(int frequency, int durationMs) {
     log_.push_back("tone " + std::to_string(frequency) + "/" + std::to_string(durationMs));
 }
 
+void FakeCountdownServices::EndTones() {
+    log_.push_back("tones end");
+}
+
 bool FakeCountdownServices::FileExists(const std::string& path) {
     return existing.contains(path);
 }

@@ -23,6 +23,8 @@ class FakeCountdownServices final : public ICountdownServices {
     bool OpenTarget(const std::string& target) override;
     // Logs "tone <frequency>/<duration>".
     void BeepTone(int frequency, int durationMs) override;
+    // Logs "tones end".
+    void EndTones() override;
     // True for the paths in existing only.
     bool FileExists(const std::string& path) override;
 

@@ -64,6 +64,7 @@ class CountingServices final : public ICountdownServices {
         return true;
     }
     void BeepTone(int, int) override { ++beeps; }
+    void EndTones() override {}
     bool FileExists(const std::string&) override { return false; }
 
     long opens = 0;

@@ -1,14 +1,15 @@
 // BeepTone in this process (no sound server in CI) and, through a probe with
-// a recording stand-in for libpulse-simple, the tone it actually writes and
-// what it does when the library is missing or incomplete.
+// a recording stand-in for libpulse, the tones it actually writes, over how
+// many connections, and what it does when the server refuses or stalls or
+// the library is missing or incomplete.
 
 #include <pulse/sample.h>
-#include <pulse/stream.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -48,21 +49,24 @@ struct Recording {
 
 class RecordedToneTest : public ::testing::Test {
   protected:
-    // Plays the tone in the probe, whose libpulse-simple.so.0 is the one in
-    // libraryFolder.
-    Recording Play(int frequency, int durationMs, bool refuse = false,
+    // Plays the tones (frequency, duration, ...) in the probe with one
+    // player, whose libpulse.so.0 is the one in libraryFolder; server is
+    // "REFUSE" or "STALL" for a server that refuses or never answers.
+    Recording Play(std::vector<int> tones, const std::string& server = "",
                    const std::string& libraryFolder = ZEPHRANT_FAKE_PULSE_FOLDER) {
         const fs::path log = folder_ / "log";
         std::vector<std::string> environment = {
             "LD_LIBRARY_PATH=" + libraryFolder,
             "ZEPHRANT_FAKE_PULSE_LOG=" + log.string(),
         };
-        if (refuse) {
-            environment.push_back("ZEPHRANT_FAKE_PULSE_REFUSE=1");
+        if (!server.empty()) {
+            environment.push_back("ZEPHRANT_FAKE_PULSE_" + server + "=1");
         }
-        const auto result = testing::RunChild(
-            {ZEPHRANT_BEEP_PROBE, std::to_string(frequency), std::to_string(durationMs)},
-            environment);
+        std::vector<std::string> command = {ZEPHRANT_BEEP_PROBE};
+        for (int value : tones) {
+            command.push_back(std::to_string(value));
+        }
+        const auto result = testing::RunChild(command, environment);
         Recording recording;
         recording.probeExited = result.exitCode == 0;
         recording.libraryLoaded = result.output == "loaded\n";
@@ -82,12 +86,23 @@ class RecordedToneTest : public ::testing::Test {
 };
 
 TEST_F(RecordedToneTest, PlaysSineOfRequestedPitchAndLength) {
-    const auto recording = Play(441, 200);
+    const auto recording = Play({441, 200});
     ASSERT_TRUE(recording.probeExited);
     EXPECT_TRUE(recording.libraryLoaded);
-    const std::string expectedFormat = "new " + std::to_string(PA_STREAM_PLAYBACK) + " " +
-                                       std::to_string(PA_SAMPLE_S16NE) + " 44100 1";
-    EXPECT_EQ(recording.calls, (std::vector<std::string>{expectedFormat, "drain", "free"}));
+    const std::string expectedFormat = "new " + std::to_string(PA_SAMPLE_S16NE) + " 44100 1";
+    ASSERT_EQ(recording.calls.size(), 5u);
+    EXPECT_EQ(recording.calls[0], "connect noautospawn");
+    EXPECT_EQ(recording.calls[1], expectedFormat);
+    EXPECT_EQ(recording.calls[3], "drain");
+    EXPECT_EQ(recording.calls[4], "disconnect");
+    // A buffer about one short tone long, not the server's default of two
+    // seconds, which a sink without a sound card plays in one block.
+    unsigned tlength = 0;
+    char adjust[16] = {};
+    ASSERT_EQ(std::sscanf(recording.calls[2].c_str(), "playback %u %15s", &tlength, adjust), 2);
+    EXPECT_GT(tlength, 0u);
+    EXPECT_LE(tlength, 44100u * 2 * 50 / 1000);
+    EXPECT_STREQ(adjust, "adjust");
 
     const auto& samples = recording.samples;
     ASSERT_EQ(samples.size(), 44100u * 200 / 1000);
@@ -107,22 +122,40 @@ TEST_F(RecordedToneTest, PlaysSineOfRequestedPitchAndLength) {
 }
 
 TEST_F(RecordedToneTest, LongToneIsWrittenInFull) {
-    const auto recording = Play(1000, 1500);
+    const auto recording = Play({1000, 1500});
     ASSERT_TRUE(recording.probeExited);
     EXPECT_EQ(recording.samples.size(), 44100u * 1500 / 1000);
-    EXPECT_EQ(recording.calls.back(), "free");
+    EXPECT_EQ(recording.calls.back(), "disconnect");
 }
 
-TEST_F(RecordedToneTest, NoServerReturnsQuietly) {
-    const auto recording = Play(440, 100, true);
-    EXPECT_TRUE(recording.probeExited);
-    EXPECT_EQ(recording.calls, std::vector<std::string>{"refused"});
-    EXPECT_TRUE(recording.samples.empty());
+// The alarm's tones share one connection and one stream, in order.
+TEST_F(RecordedToneTest, TonesOfOnePlayerShareOneConnection) {
+    const auto recording = Play({1000, 30, 1200, 40, 890, 25});
+    ASSERT_TRUE(recording.probeExited);
+    EXPECT_EQ(std::count(recording.calls.begin(), recording.calls.end(), "connect noautospawn"), 1);
+    EXPECT_EQ(std::count(recording.calls.begin(), recording.calls.end(), "drain"), 3);
+    EXPECT_EQ(recording.samples.size(), 44100u * (30 + 40 + 25) / 1000);
+    EXPECT_EQ(recording.calls.back(), "disconnect");
+}
+
+// A server that refuses, or never answers, is tried once for all the tones
+// (the probe returns: every wait is bounded), and nothing is played.
+TEST_F(RecordedToneTest, MissingOrSilentServerIsTriedOnce) {
+    for (const std::string server : {"REFUSE", "STALL"}) {
+        SCOPED_TRACE(server);
+        fs::remove(folder_ / "log");
+        const auto recording = Play({440, 100, 880, 100, 440, 100}, server);
+        EXPECT_TRUE(recording.probeExited);
+        const std::string attempt = server == "REFUSE" ? "refused" : "connect noautospawn";
+        EXPECT_EQ(recording.calls.front(), attempt);
+        EXPECT_EQ(std::count(recording.calls.begin(), recording.calls.end(), attempt), 1);
+        EXPECT_TRUE(recording.samples.empty());
+    }
 }
 
 // Nothing to play, nothing to load.
 TEST_F(RecordedToneTest, ZeroDurationLoadsNoLibrary) {
-    const auto recording = Play(440, 0);
+    const auto recording = Play({440, 0});
     EXPECT_TRUE(recording.probeExited);
     EXPECT_FALSE(recording.libraryLoaded);
     EXPECT_FALSE(recording.logWritten);
@@ -130,19 +163,19 @@ TEST_F(RecordedToneTest, ZeroDurationLoadsNoLibrary) {
 
 // A file that is no library, under the library's name and found first, fails
 // to load where the system's copy would otherwise be found: the same as no
-// libpulse-simple installed at all.
+// libpulse installed at all.
 TEST_F(RecordedToneTest, MissingLibraryLeavesToneSilent) {
     const fs::path broken = folder_ / "broken library";
     fs::create_directory(broken);
-    testing::WriteFile(broken / "libpulse-simple.so.0", "no library\n");
-    const auto recording = Play(440, 100, false, broken.string());
+    testing::WriteFile(broken / "libpulse.so.0", "no library\n");
+    const auto recording = Play({440, 100}, "", broken.string());
     EXPECT_TRUE(recording.probeExited);
     EXPECT_FALSE(recording.libraryLoaded);
 }
 
 // A library without one of the functions opens no stream at all.
 TEST_F(RecordedToneTest, IncompleteLibraryLeavesToneSilent) {
-    const auto recording = Play(440, 100, false, ZEPHRANT_INCOMPLETE_PULSE_FOLDER);
+    const auto recording = Play({440, 100}, "", ZEPHRANT_INCOMPLETE_PULSE_FOLDER);
     EXPECT_TRUE(recording.probeExited);
     EXPECT_TRUE(recording.libraryLoaded);
     EXPECT_FALSE(recording.logWritten);

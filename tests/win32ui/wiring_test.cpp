@@ -70,7 +70,7 @@ TEST_F(Wiring, TimeUpWithMakeNoiseFlashesTheWindowBackIntoTheTray) {
     for (int tick = 0; tick < 3; ++tick) {
         FakeTimerHost::Current()->FireAll();
     }
-    EXPECT_EQ(LogOf("tone").size(), 8u);
+    EXPECT_EQ(LogOf("tone ").size(), 8u);
     EXPECT_THAT(LogOf("open"), ElementsAre("open C:\\Media\\alarm.wav"));
     EXPECT_FALSE(Visible());
 }
