@@ -123,6 +123,13 @@ void TTrayIcon::ShellReport(UINT mouseMessage) {
                 OnDblClick();
             }
             break;
+        case WM_MBUTTONUP:
+            // Shows or hides the window as a click does; no double click is
+            // made of it, so it needs no wait.
+            if (OnClick) {
+                OnClick();
+            }
+            break;
         case WM_RBUTTONUP:
             ShowPopup();
             break;

@@ -3,8 +3,9 @@
 // The notification-area icon with its tooltip and popup menu. It turns the
 // shell's mouse reports into the program's events: a single left click is
 // reported only when the double-click time has passed without a second
-// click, a double click is reported alone, and the right button opens the
-// popup menu. The icon is put back when the taskbar is re-created.
+// click, a double click is reported alone, a middle click is a single click
+// reported at once, and the right button opens the popup menu. The icon is
+// put back when the taskbar is re-created.
 
 #include <windows.h>
 
