@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <stdexcept>
 #include <utility>
 
@@ -246,7 +247,9 @@ void TMainForm::CreateTray() {
     tray_->SetPopupMenu(popup_.get());
     tray_->OnClick = [this] { Guarded([this] { TrayIconClick(); }); };
     tray_->OnDblClick = [this] { Guarded([this] { TrayIconDblClick(); }); };
-    tray_->OnMenuCommand = [this](int command) { Command(command, 0); };
+    tray_->OnMenuCommand = [this](int command) {
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    };
 }
 
 void TMainForm::ApplyDpi(int dpi) {
@@ -540,51 +543,6 @@ void TMainForm::Press(int id) {
                  reinterpret_cast<LPARAM>(Control(static_cast<ControlId>(id))));
 }
 
-void TMainForm::Command(int id, int code) {
-    if (id == kIdInterval) {
-        if (code == EN_CHANGE) {
-            Guarded([this] { spnTimeChange(); });
-        }
-        return;
-    }
-    if (code != BN_CLICKED) {
-        return;
-    }
-    switch (id) {
-        case kIdRun:
-        case kMenuRun:
-            Guarded([this] { btnRunClick(); });
-            break;
-        case kIdStart:
-            Guarded([this] { btnStartClick(); });
-            break;
-        case kIdStop:
-            Guarded([this] { btnStopClick(); });
-            break;
-        case kIdReset:
-            Guarded([this] { btnResetClick(); });
-            break;
-        case kIdBrowse:
-            Guarded([this] { btnBrowseClick(); });
-            break;
-        case kIdAutoRun:
-            Guarded([this] { btnAutoRunClick(); });
-            break;
-        case kIdAbout:
-            Guarded([this] { btnAboutClick(); });
-            break;
-        case kIdHome:
-            Guarded([this] { btnHomeClick(); });
-            break;
-        case kMenuExit:
-            Guarded([this] { mnuExitClick(); });
-            break;
-        default:
-            // IDCANCEL from Esc among them: the window has no cancel button.
-            break;
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -630,94 +588,159 @@ LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam,
     return form->Message(message, wParam, lParam);
 }
 
+// What a message names: for WM_COMMAND and WM_NOTIFY the control or menu
+// item it comes from and its notification, for WM_CTLCOLOREDIT the control it
+// paints, for WM_SYSCOMMAND the command, and for the rest the low word of
+// wParam (the size type, the activation state, the show flag).
+struct TMainForm::Route {
+    UINT message;
+    INT_PTR id;
+    int code;
+    Reply (*handler)(TMainForm& form, WPARAM wParam, LPARAM lParam);
+};
+
+namespace {
+
+constexpr int kAny = INT_MIN;
+
+}  // namespace
+
+template <void (TMainForm::*Event)()>
+TMainForm::Reply TMainForm::Fire(TMainForm& form, WPARAM, LPARAM) {
+    form.Guarded([&form] { (form.*Event)(); });
+    return 0;
+}
+
+// The first row that matches answers; a reply of nullopt hands the message on
+// to the dialog manager, as a message without a row goes.
+const TMainForm::Route TMainForm::kRoutes[] = {
+    {WM_COMMAND, kIdInterval, EN_CHANGE, &Fire<&TMainForm::spnTimeChange>},
+    {WM_COMMAND, kIdRun, BN_CLICKED, &Fire<&TMainForm::btnRunClick>},
+    {WM_COMMAND, kMenuRun, 0, &Fire<&TMainForm::btnRunClick>},
+    {WM_COMMAND, kIdStart, BN_CLICKED, &Fire<&TMainForm::btnStartClick>},
+    {WM_COMMAND, kIdStop, BN_CLICKED, &Fire<&TMainForm::btnStopClick>},
+    {WM_COMMAND, kIdReset, BN_CLICKED, &Fire<&TMainForm::btnResetClick>},
+    {WM_COMMAND, kIdBrowse, BN_CLICKED, &Fire<&TMainForm::btnBrowseClick>},
+    {WM_COMMAND, kIdAutoRun, BN_CLICKED, &Fire<&TMainForm::btnAutoRunClick>},
+    {WM_COMMAND, kIdAbout, BN_CLICKED, &Fire<&TMainForm::btnAboutClick>},
+    {WM_COMMAND, kIdHome, BN_CLICKED, &Fire<&TMainForm::btnHomeClick>},
+    {WM_COMMAND, kMenuExit, 0, &Fire<&TMainForm::mnuExitClick>},
+    // Every other command, IDCANCEL from Esc among them: the window has no
+    // cancel button.
+    {WM_COMMAND, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return 0; }},
+    {WM_NOTIFY, kIdIntervalSpin, static_cast<int>(UDN_DELTAPOS),
+     [](TMainForm& form, WPARAM, LPARAM lParam) -> Reply {
+         return form.field_->SpinNotified(*reinterpret_cast<const NMUPDOWN*>(lParam));
+     }},
+    {WM_CTLCOLOREDIT, kIdInterval, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
+         return reinterpret_cast<LRESULT>(
+             form.field_->PaintBackground(reinterpret_cast<HDC>(wParam)));
+     }},
+    {WM_CTLCOLOREDIT, kIdTarget, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
+         const auto dc = reinterpret_cast<HDC>(wParam);
+         SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
+         SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
+         return reinterpret_cast<LRESULT>(form.targetBrush_.get());
+     }},
+    // Minimize to tray, whoever minimized the window.
+    {WM_SIZE, kAny, SIZE_MINIMIZED,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.HideMainWindow();
+         return 0;
+     }},
+    {WM_SIZE, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.Layout();
+         return 0;
+     }},
+    {WM_SYSCOMMAND, kAny, SC_MINIMIZE, &Fire<&TMainForm::MinimizeApplication>},
+    {WM_ACTIVATE, kAny, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
+         // The dialog manager first puts the focus back where it was.
+         const LRESULT result = DefDlgProcW(form.window_, WM_ACTIVATE, wParam, lParam);
+         if (LOWORD(wParam) != WA_INACTIVE) {
+             form.FocusInitialControl();
+             form.Guarded([&form] { form.FormActivate(); });
+         }
+         return result;
+     }},
+    {WM_SHOWWINDOW, kAny, TRUE,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         PostMessageW(form.window_, kBringToFront, 0, 0);
+         return std::nullopt;
+     }},
+    {kBringToFront, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         if (IsWindowVisible(form.window_)) {
+             SetForegroundWindow(form.window_);
+         }
+         return 0;
+     }},
+    {WM_LBUTTONDOWN, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.backgroundPressed_ = true;
+         return std::nullopt;
+     }},
+    {WM_LBUTTONUP, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         if (std::exchange(form.backgroundPressed_, false)) {
+             form.Guarded([&form] { form.FormClick(); });
+         }
+         return std::nullopt;
+     }},
+    // Ends the message loop; the window is destroyed after it.
+    {WM_CLOSE, kAny, kAny,
+     [](TMainForm&, WPARAM, LPARAM) -> Reply {
+         PostQuitMessage(0);
+         return 0;
+     }},
+    {WM_QUERYENDSESSION, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return TRUE; }},
+    // The system may end the process as soon as this returns.
+    {WM_ENDSESSION, kAny, TRUE,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.Destroy();
+         PostQuitMessage(0);
+         return 0;
+     }},
+    {WM_DPICHANGED, kAny, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
+         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+         SetWindowPos(form.window_, nullptr, suggested->left, suggested->top,
+                      suggested->right - suggested->left, suggested->bottom - suggested->top,
+                      SWP_NOZORDER | SWP_NOACTIVATE);
+         form.ApplyDpi(HIWORD(wParam));
+         return 0;
+     }},
+};
+
 LRESULT TMainForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            Command(LOWORD(wParam), HIWORD(wParam));
-            return 0;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (field_ && header->hwndFrom == field_->Spin() && header->code == UDN_DELTAPOS) {
-                return field_->SpinNotified(*reinterpret_cast<const NMUPDOWN*>(lParam));
+    INT_PTR id = 0;
+    int code = LOWORD(wParam);
+    if (message == WM_COMMAND) {
+        id = LOWORD(wParam);
+        code = HIWORD(wParam);
+    } else if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        id = static_cast<INT_PTR>(header->idFrom);
+        code = static_cast<int>(header->code);
+    } else if (message == WM_CTLCOLOREDIT) {
+        id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    } else if (message == WM_SYSCOMMAND) {
+        code = static_cast<int>(wParam & 0xFFF0);
+    }
+    // Before the controls exist only the default processing applies.
+    if (field_) {
+        for (const Route& route : kRoutes) {
+            if (route.message == message && (route.id == kAny || route.id == id) &&
+                (route.code == kAny || route.code == code)) {
+                if (const Reply reply = route.handler(*this, wParam, lParam)) {
+                    return *reply;
+                }
+                break;
             }
-            break;
         }
-        case WM_CTLCOLOREDIT: {
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            const auto control = reinterpret_cast<HWND>(lParam);
-            if (field_ && control == field_->Edit()) {
-                return reinterpret_cast<LRESULT>(field_->PaintBackground(dc));
-            }
-            if (control == Control(kIdTarget)) {
-                SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
-                SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
-                return reinterpret_cast<LRESULT>(targetBrush_.get());
-            }
-            break;
-        }
-        case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) {
-                // Minimize to tray, whoever minimized the window.
-                HideMainWindow();
-            } else if (field_) {
-                Layout();
-            }
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-                Guarded([this] { MinimizeApplication(); });
-                return 0;
-            }
-            break;
-        case WM_ACTIVATE: {
-            const LRESULT result = DefDlgProcW(window_, message, wParam, lParam);
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                FocusInitialControl();
-                Guarded([this] { FormActivate(); });
-            }
-            return result;
-        }
-        case WM_SHOWWINDOW:
-            if (wParam != FALSE) {
-                PostMessageW(window_, kBringToFront, 0, 0);
-            }
-            break;
-        case kBringToFront:
-            if (IsWindowVisible(window_)) {
-                SetForegroundWindow(window_);
-            }
-            return 0;
-        case WM_LBUTTONDOWN:
-            backgroundPressed_ = true;
-            break;
-        case WM_LBUTTONUP:
-            if (std::exchange(backgroundPressed_, false)) {
-                Guarded([this] { FormClick(); });
-            }
-            break;
-        case WM_CLOSE:
-            // Ends the message loop; the window is destroyed after it.
-            PostQuitMessage(0);
-            return 0;
-        case WM_QUERYENDSESSION:
-            return TRUE;
-        case WM_ENDSESSION:
-            if (wParam != FALSE) {
-                // The system may end the process as soon as this returns.
-                Destroy();
-                PostQuitMessage(0);
-            }
-            return 0;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            ApplyDpi(HIWORD(wParam));
-            return 0;
-        }
-        default:
-            break;
     }
     return DefDlgProcW(window_, message, wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,8 +130,16 @@ class TMainForm final : public ICountdownView, public ISettingsView {
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's messages go through one table, kRoutes, from a message,
+    // its control and notification to what answers it; nullopt hands the
+    // message on to the default processing.
+    using Reply = std::optional<LRESULT>;
+    struct Route;
+    static const Route kRoutes[];
+    // A row's answer that runs an event handler through Guarded.
+    template <void (TMainForm::*Event)()>
+    static Reply Fire(TMainForm& form, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
-    void Command(int id, int code);
 
     void CreateWindowFromDesign();
     void CreateControls();
