@@ -8,9 +8,11 @@
 
 #include <commctrl.h>
 
-#include <array>
 #include <climits>
+#include <optional>
 #include <utility>
+
+#include "ui/form/keys.h"
 
 namespace zephrant::win32 {
 
@@ -21,16 +23,6 @@ namespace {
 constexpr UINT kBringToFront = WM_APP + 10;
 // A row that takes any control or any notification.
 constexpr int kAny = INT_MIN;
-
-bool IsPushButton(HWND window) {
-    std::array<wchar_t, 16> className{};
-    if (GetClassNameW(window, className.data(), static_cast<int>(className.size())) == 0 ||
-        lstrcmpiW(className.data(), WC_BUTTONW) != 0) {
-        return false;
-    }
-    const LONG_PTR type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
 
 bool ModifierHeld() {
     return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
@@ -44,18 +36,23 @@ bool TMainForm::PreTranslateMessage(MSG& message) {
         return false;
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-        if (ModifierHeld()) {
-            return false;  // only a plain Enter presses a button
-        }
         const HWND focus = GetFocus();
-        if (focus != field_->Edit()) {
-            // A push button with the focus is pressed itself; from anywhere
-            // else Enter presses the default button. The interval field keeps
-            // Enter and refuses it.
-            const bool onButton =
-                focus != nullptr && IsChild(window_, focus) && IsPushButton(focus);
-            Press(onButton ? GetDlgCtrlID(focus) : kIdRun);
-            return true;
+        const std::optional<form::ControlId> focused = focus != nullptr && IsChild(window_, focus)
+                                                           ? DesignIdOf(GetDlgCtrlID(focus))
+                                                           : std::nullopt;
+        // Where no control of the design has the focus, Enter goes as from
+        // the target field: to the default button.
+        switch (form::EnterActionFor(focused.value_or(form::ControlId::edtPath), ModifierHeld())) {
+            case form::EnterAction::Nothing:
+                return false;
+            case form::EnterAction::PressFocused:
+                Press(GetDlgCtrlID(focus));
+                return true;
+            case form::EnterAction::PressDefault:
+                Press(kIdRun);
+                return true;
+            case form::EnterAction::Refuse:
+                break;  // the interval field keeps Enter and refuses its character
         }
     }
     return IsDialogMessageW(window_, &message) != FALSE;
