@@ -11,6 +11,7 @@
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/win32/wide_text.h"
+#include "ui/form/initial_focus.h"
 #include "ui/form/texts.h"
 #include "ui/form/timings.h"
 #include "ui/win32/browse_glyph.h"
@@ -28,9 +29,6 @@ constexpr const wchar_t* kFormClass = L"ZephrantMainForm";
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
-// Posted to the window after it shows, to bring it to the foreground once the
-// show has finished.
-constexpr UINT kBringToFront = WM_APP + 10;
 constexpr int kBrowseIconSize = 16;
 // Between a check box's box and its text, at 96 dpi.
 constexpr int kCheckBoxTextGap = 4;
@@ -341,7 +339,8 @@ void TMainForm::FocusInitialControl() {
         return;
     }
     initialFocusDone_ = true;
-    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(kIdRun)), TRUE);
+    SendMessageW(window_, WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(Control(ChildId(form::kInitialFocus))), TRUE);
 }
 
 void TMainForm::ShowMainWindow() {
