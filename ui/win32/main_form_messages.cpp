@@ -98,14 +98,7 @@ TMainForm::Reply TMainForm::Fire(TMainForm& form, WPARAM, LPARAM) {
 // to the dialog manager, as a message without a row goes.
 const TMainForm::Route TMainForm::kRoutes[] = {
     {WM_COMMAND, kIdInterval, EN_CHANGE, &Fire<&form::TMainFormLogic::spnTimeChange>},
-    {WM_COMMAND, kIdRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnRunClick>},
     {WM_COMMAND, kMenuRun, 0, &Fire<&form::TMainFormLogic::btnRunClick>},
-    {WM_COMMAND, kIdStart, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStartClick>},
-    {WM_COMMAND, kIdStop, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStopClick>},
-    {WM_COMMAND, kIdReset, BN_CLICKED, &Fire<&form::TMainFormLogic::btnResetClick>},
-    {WM_COMMAND, kIdAutoRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAutoRunClick>},
-    {WM_COMMAND, kIdAbout, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAboutClick>},
-    {WM_COMMAND, kIdHome, BN_CLICKED, &Fire<&form::TMainFormLogic::btnHomeClick>},
     {WM_COMMAND, kIdBrowse, BN_CLICKED,
      [](TMainForm& form, WPARAM, LPARAM) -> Reply {
          form.btnBrowseClick();
@@ -115,6 +108,17 @@ const TMainForm::Route TMainForm::kRoutes[] = {
     {WM_COMMAND, kMenuExit, 0,
      [](TMainForm& form, WPARAM, LPARAM) -> Reply {
          SendMessageW(form.window_, WM_CLOSE, 0, 0);
+         return 0;
+     }},
+    // The design's other buttons run the shared handler of each; a check box
+    // has none.
+    {WM_COMMAND, kAny, BN_CLICKED,
+     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
+         if (const std::optional<form::ControlId> control = DesignIdOf(LOWORD(wParam))) {
+             if (const form::TFormHandler handler = form::ClickHandler(*control)) {
+                 (form.logic_.*handler)();
+             }
+         }
          return 0;
      }},
     // Every other command, IDCANCEL from Esc among them: the window has no
