@@ -302,7 +302,9 @@ def section(measure, result):
     lines += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in table.rows]
     if measure.goal:
         verdict = {True: "met", False: "not met", None: "not measured"}[table.met]
-        lines += ["", textwrap.fill(f"Goal: {measure.goal} **{verdict.capitalize()}.**", 78)]
+        # The verdict stays on one line: "\0" is no space to textwrap.
+        bold = f"**{verdict.capitalize()}.**".replace(" ", "\0")
+        lines += ["", textwrap.fill(f"Goal: {measure.goal} {bold}", 78).replace("\0", " ")]
     return "\n".join(lines) + "\n"
 
 
@@ -322,11 +324,11 @@ def write(results_path, document):
     for measure in MEASURES:
         if measure.key in results:
             sections.append(section(measure, results[measure.key]))
-            print(sections[-1])
         elif measure.key in kept:
             sections.append(kept[measure.key])
     with open(document, "w") as f:
         f.write(head + MARK + "\n\n" + "\n".join(sections))
+    return sections
 
 
 def main():
@@ -345,7 +347,7 @@ def main():
         with open(path) as f:
             run.record(key, json.load(f))
     if args.write:
-        write(args.results, args.write)
+        print("\n".join(write(args.results, args.write)))
     return 0
 
 
