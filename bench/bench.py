@@ -524,37 +524,31 @@ def main():
     run = report.Run(args.results)
     with xsession.Desktop(root, tray=True) as desktop:
         bench = Bench(args, desktop, root)
-        startup, idle, ticks = {}, {}, {}
         if not args.only_time_ups:
             print("start-up and memory ...", file=sys.stderr, flush=True)
-            startup = bench.startup_runs()
+            run.begin()
+            started = {"runs": bench.startup_runs(), "peer_name": args.peer_name}
+            run.record("startup", started, f"{args.runs} starts of each")
+            run.record("memory", started, f"{args.runs} starts of each")
         if args.idle_runs > 0 and not args.only_time_ups:
             print("idle cost and ticks ...", file=sys.stderr, flush=True)
+            run.begin()
             idle, ticks = bench.idle_runs()
-    time_ups = None
+            run.record("idle", idle, f"{args.idle_runs} minutes of each")
+            run.record("ticks", ticks, f"{args.idle_runs} minutes of each")
     if args.time_ups > 0:
         print(f"{args.time_ups} time-ups (no tray) ...", file=sys.stderr, flush=True)
         workdir = os.path.join(root, "no tray")
         os.makedirs(workdir)
+        run.begin()
         with xsession.Desktop(workdir, tray=False) as plain:
-            time_ups = bench.time_up_run(plain)
-    exe_size = (os.path.getsize(args.windows_exe)
-                if args.windows_exe and os.path.exists(args.windows_exe) else None)
-
-    if startup:
-        started = {"runs": startup, "peer_name": args.peer_name}
-        run.record("startup", started, f"{args.runs} starts of each")
-        run.record("memory", started, f"{args.runs} starts of each")
-    if idle:
-        run.record("idle", idle, f"{args.idle_runs} minutes of each")
-        run.record("ticks", ticks, f"{args.idle_runs} minutes of each")
-    if time_ups:
-        early, warm, late, lat = time_ups
+            early, warm, late, lat = bench.time_up_run(plain)
         run.record("time_up_latency", lat, f"{args.time_ups} time-ups of each")
         steps = [("start-up", early)] + ([("10 time-ups", warm)] if warm else [])
         run.record("time_up_memory", {"steps": steps + [(f"{args.time_ups} time-ups", late)]})
-    if exe_size is not None:
-        run.record("windows_size", {"bytes": exe_size})
+    if args.windows_exe and os.path.exists(args.windows_exe):
+        run.begin()
+        run.record("windows_size", {"bytes": os.path.getsize(args.windows_exe)})
     import shutil
     shutil.rmtree(root, ignore_errors=True)
     return 0

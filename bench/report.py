@@ -164,9 +164,11 @@ def save_table(data):
         if b.get("aggregate_name") in ("stddev", "cv"):
             continue
         unit = b.get("time_unit", "ns")
-        rows.append([b["name"], f"{b['real_time']:.3f} {unit}", f"{b['cpu_time']:.3f} {unit}",
-                     b.get("repetitions", 1)])
-    return Table(["Benchmark", "Wall time a save", "CPU time a save", "repetitions"], rows)
+        name = b.get("run_name", b["name"])
+        if "aggregate_name" in b:
+            name += f", {b['aggregate_name']} of {b['repetitions']} repetitions"
+        rows.append([name, f"{b['real_time']:.3f} {unit}", f"{b['cpu_time']:.3f} {unit}"])
+    return Table(["Benchmark", "Wall time a save", "CPU time a save"], rows)
 
 
 MEASURES = (
@@ -260,18 +262,26 @@ def machine():
             "system": f"{platform.system()} {platform.release()}", "qt": qt or "?"}
 
 
+def now():
+    return datetime.datetime.now(datetime.timezone.utc)
+
+
 class Run:
-    """One run of the benchmarks: the results file, the start, the load."""
+    """One run of the benchmarks: the results file, the machine, and when
+    the measures about to be recorded began, with the load average then."""
 
     def __init__(self, path):
         self.path = path
-        self.began = datetime.datetime.now(datetime.timezone.utc)
-        self.load = os.getloadavg()[0]
         self.machine = machine()
+        self.begin()
+
+    def begin(self):
+        self.began, self.load = now(), os.getloadavg()[0]
 
     def record(self, key, data, note=""):
         results = load(self.path)
         results[key] = {"taken": self.began.isoformat(timespec="minutes"),
+                        "ended": now().isoformat(timespec="minutes"),
                         "machine": self.machine, "load": [self.load, os.getloadavg()[0]],
                         "note": note, "data": data}
         with open(self.path, "w") as f:
@@ -289,8 +299,11 @@ def load(path):
 def section(measure, result):
     m = result["machine"]
     taken = datetime.datetime.fromisoformat(result["taken"])
+    ended = datetime.datetime.fromisoformat(result.get("ended", result["taken"]))
     table = measure.table(result["data"])
-    measured = (f"Measured {taken:%Y-%m-%d %H:%M} UTC; {m['ram_mib']} MiB RAM, {m['system']}, "
+    until = f"–{ended:%H:%M}" if ended > taken else ""
+    measured = (f"Measured {taken:%Y-%m-%d %H:%M}{until} UTC; {m['ram_mib']} MiB RAM, "
+                f"{m['system']}, "
                 f"Qt {m['qt']}; load average {result['load'][0]:.1f} at the start, "
                 f"{result['load'][1]:.1f} at the end"
                 + (f"; {result['note']}" if result["note"] else "") + ".")
