@@ -3,19 +3,18 @@
 text above its mark and the sections of measures not in the results stay as
 they were, and the sections come in the order of its table of measures."""
 
-import importlib.util
 import json
 import os
+import runpy
 import sys
 import tempfile
+import types
 import unittest
 
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location(
-    "report", os.path.join(HERE, "..", "..", "bench", "report.py"))
-report = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(report)
+report = types.SimpleNamespace(
+    **runpy.run_path(os.path.join(HERE, "..", "..", "bench", "report.py")))
 
 MACHINE = {"cores": 3, "cpu": "Test CPU", "ram_mib": 1000, "system": "Linux 1", "qt": "6.4.2"}
 HEAD = "# Benchmarks\n\nWritten by hand.\n\n"
