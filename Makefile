@@ -81,8 +81,9 @@ bench-core: deps
 	build-bench/core/bench/core/settings_save_bench
 	build-bench/core/bench/core/launch_tasks_bench
 
-# Figures of the product against a bare Qt window; never part of `make test`.
-# BENCH_ARGS go to bench/bench.py, e.g. BENCH_ARGS="--runs 20 --idle-runs 5".
+# Figures of the product against its floors, written into BENCHMARKS.md
+# (bench/report.py); never part of `make test`. BENCH_ARGS go to
+# bench/bench.py, e.g. BENCH_ARGS="--runs 20 --idle-runs 5".
 bench: deps
 	@bash bench/run.sh $(BENCH_ARGS)
 

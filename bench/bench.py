@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Measures the product against the Qt floor and prints a table.
+"""Measures the product against the Qt floor; bench/report.py writes the tables.
 
 Both programs run on one private Xvfb display with openbox and a tray
 (trayer), each from a folder of its own with a fixed settings.ini for the
@@ -11,7 +11,7 @@ The time-up run has a second private display of its own, without a tray.
 With tests/ on PYTHONPATH (bench/run.sh sets it):
 
   bench.py --zephrant EXE --floor EXE --tools DIR [--peer EXE] [--runs N]
-           [--idle-runs N] [--time-ups N] [--windows-exe EXE] [--markdown FILE]
+           [--idle-runs N] [--time-ups N] [--windows-exe EXE] --results FILE
 
 1. Start-up: from the fork to the main window's MapNotify; the product, the
    floor with one line of text (the reference), the bare floor (the lower
@@ -41,7 +41,7 @@ With tests/ on PYTHONPATH (bench/run.sh sets it):
    --only-time-ups measures this alone.
 6. The size of the Windows edition's zephrant.exe, when given.
 
-  bench.py --wayland --zephrant EXE [--runs N] [--extra-env VAR=VALUE ...]
+  bench.py --wayland --zephrant EXE --results FILE [--runs N] [--extra-env VAR=VALUE ...]
 
 measures only the product's peak memory on Wayland beside X11: --runs starts
 on each, alternating, on one Xvfb desktop with openbox and trayer and on one
@@ -51,9 +51,7 @@ the end-to-end cases run it); VmHWM one second after the window showed.
 """
 
 import argparse
-import datetime
 import os
-import platform
 import signal
 import statistics
 import subprocess
@@ -62,6 +60,7 @@ import tempfile
 import threading
 import time
 
+import report
 from desktops import x11
 from desktops.base import give_to
 from desktops.common import Failure, tool, wait_for
@@ -454,132 +453,12 @@ def latencies(titles, stamps):
     return result
 
 
-def median(values):
-    return statistics.median(values) if values else float("nan")
-
-
-def table(args, startup, idle, ticks, time_ups, exe_size):
-    rows = []
-
-    def row(name, zv, fv, unit, goal, met):
-        ratio = f"{zv / fv:.2f}" if fv else "–"
-        rows.append(f"| {name} | {fmt(zv)} {unit} | {fmt(fv)} {unit} | {ratio} | {goal} | "
-                    f"{'yes' if met else 'no'} |")
-
-    def lower_bound(value, unit, bare):
-        rows.append(f"| … the bare floor (no text; the lower bound) | – | {fmt(bare)} {unit} | "
-                    f"{value / bare:.2f} | (lower bound) | – |")
-
-    if startup:
-        z, f = startup["zephrant"], startup["floor+text"]
-        start_z, start_f = median([s for s, _, _ in z]), median([s for s, _, _ in f])
-        row("Start-up to main window mapped (the floor: one line of text)", start_z, start_f, "ms",
-            "≤ 1.15 × floor", start_z <= 1.15 * start_f)
-        lower_bound(start_z, "ms", median([s for s, _, _ in startup["floor"]]))
-        if startup.get("peer"):
-            start_p = median([s for s, _, _ in startup["peer"]])
-            rows.append(f"| … the peer, {args.peer_name}, to its first window | {fmt(start_p)} ms "
-                        f"({start_p / start_z:.2f} × Zephrant) | – | {start_p / start_f:.2f} | "
-                        f"≥ 2 × Zephrant | {'yes' if start_p >= 2 * start_z else 'no'} |")
-        hwm_z, hwm_f = median([h for _, h, _ in z]) / 1024, median([h for _, h, _ in f]) / 1024
-        row("Peak RSS after start-up (the floor: one line of text)", hwm_z, hwm_f, "MiB",
-            "≤ 1.05 × floor", hwm_z <= 1.05 * hwm_f)
-        lower_bound(hwm_z, "MiB", median([h for _, h, _ in startup["floor"]]) / 1024)
-        if startup.get("peer"):
-            hwm_p = median([h for _, h, _ in startup["peer"]]) / 1024
-            rows.append(f"| … the peer, {args.peer_name} | {fmt(hwm_p)} MiB | – | "
-                        f"{hwm_p / hwm_f:.2f} | (diagnostic) | – |")
-    if idle:
-        iz, i_f = idle["zephrant"], idle["floor"]
-        cpu_z, cpu_f = median([c for c, _, _ in iz]), median([c for c, _, _ in i_f])
-        row("Idle CPU, countdown running, window in the tray", cpu_z, cpu_f, "% of a core",
-            "< 0.05 %", cpu_z < 0.05)
-        sw_z, sw_f = median([s for _, s, _ in iz]), median([s for _, s, _ in i_f])
-        row("Context switches per minute, all threads", sw_z, sw_f, "", "60 (one per tick)",
-            sw_z <= 63)
-        main_z, main_f = median([m for _, _, m in iz]), median([m for _, _, m in i_f])
-        row("Context switches per minute, main thread", main_z, main_f, "",
-            "60 (one per tick)", main_z <= 63)
-        for which, name in (("floor+tick", "setting its title every second"),
-                            ("floor+timer", "with a precise one-second timer and nothing else")):
-            it = idle[which]
-            rows.append(f"| … the floor, hidden, {name}: CPU, switches per minute (all threads, "
-                        f"main thread) | – | {median([c for c, _, _ in it]):.3f} %, "
-                        f"{median([s for _, s, _ in it]):.0f}, "
-                        f"{median([m for _, _, m in it]):.0f} | – | (diagnostic) | – |")
-    if ticks and ticks["zephrant-shown"]:
-        def spread(values):
-            errors = [t - 60000 for t in values]
-            worst = max(errors, key=abs)
-            return f"median {median(errors):+.2f} ms, worst {worst:+.2f} ms", worst
-        text, worst = spread(ticks["zephrant-shown"])
-        rows.append(f"| Length of 60 ticks − 60 s (a second instance, window shown) | {text} | – | – | within ±2 ms | "
-                    f"{'yes' if abs(worst) <= 2 else 'no'} |")
-        if ticks["floor+tick"]:
-            rows.append(f"| … the floor's one-second title timer, measured alike | – | "
-                        f"{spread(ticks['floor+tick'])[0]} | – | (diagnostic) | – |")
-    if time_ups:
-        early, warm, late, lat = time_ups
-        for product, floor, name in (("zephrant", "floor", "a program"),
-                                     ("zephrant document", "floor document",
-                                      "a document, through its default application")):
-            zl, fl = lat[product], lat[floor]
-            if not zl or not fl:
-                continue
-            zm, zp, fm, fp = median(zl), quantile(zl, 0.9), median(fl), quantile(fl, 0.9)
-            met = all(z <= 1.5 * f or z - f <= 1.0 for z, f in ((zm, fm), (zp, fp)))
-            rows.append(f"| Time-up latency, tick to target running: {name} ({len(zl)} and "
-                        f"{len(fl)} time-ups) | median {zm:.2f} ms, 90th pct {zp:.2f} ms, max "
-                        f"{max(zl):.2f} ms | median {fm:.2f} ms, 90th pct {fp:.2f} ms, max "
-                        f"{max(fl):.2f} ms | {zm / fm:.2f}, {zp / fp:.2f} | "
-                        + ("median and 90th pct ≤ 1.5 × floor or ≤ floor + 1 ms | "
-                           f"{'yes' if met else 'no'} |" if product == "zephrant" else
-                           "(beside it) | – |"))
-        steps = [early] + ([warm] if warm else []) + [late]
-        names = "start-up → 10 → " if warm else "start-up → "
-        base = warm or early
-        rows.append(f"| Peak RSS after {names}{args.time_ups} time-ups | "
-                    + " → ".join(f"{m['VmHWM'] / 1024:.2f}" for m in steps)
-                    + " MiB (current " + " → ".join(f"{m['VmRSS'] / 1024:.2f}" for m in steps)
-                    + f" MiB) | – | – | no growth | "
-                    f"{'yes' if late['VmHWM'] <= base['VmHWM'] else 'no'} |")
-    if exe_size is not None:
-        rows.append(f"| Windows zephrant.exe (static, stripped) | {exe_size / 1024:.0f} KiB | – | "
-                    f"– | – | – |")
-    header = ["| Measure | Zephrant | Floor | Ratio | Goal | Met |",
-              "|---|---|---|---|---|---|"]
-    return "\n".join(header + rows)
-
-
-def fmt(value):
-    return f"{value:.3f}" if abs(value) < 10 else f"{value:.1f}"
-
-
-def quantile(values, q):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
-
-
-def machine():
-    model = "unknown CPU"
-    with open("/proc/cpuinfo") as f:
-        for line in f:
-            if line.startswith("model name"):
-                model = line.split(":", 1)[1].strip()
-                break
-    with open("/proc/meminfo") as f:
-        total = int(f.readline().split()[1]) // 1024
-    qt = subprocess.run(["qtpaths6", "--qt-version"], capture_output=True, text=True).stdout
-    return (f"{model}, {os.cpu_count()} cores, {total} MiB RAM; {platform.system()} "
-            f"{platform.release()}; Qt {qt.strip() or '?'}")
-
-
 def wayland_memory(args):
     """Peak memory of the product shown on X11 and on Wayland, alternating."""
     root = tempfile.mkdtemp(prefix="zephrant-bench-")
     extra = dict(v.split("=", 1) for v in args.extra_env)
     peaks = {"X11": [], "Wayland": []}
-    began = datetime.datetime.now().astimezone()
+    recorder = report.Run(args.results)
     try:
         sway_home = Install(args.zephrant, os.path.join(root, "sway"))
         os.makedirs(os.path.join(root, "x11"))
@@ -617,17 +496,8 @@ def wayland_memory(args):
     finally:
         import shutil
         shutil.rmtree(root, ignore_errors=True)
-    lines = [f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
-             f"trayer, headless sway with waybar; {args.runs} runs each"
-             + (f"; on Wayland with {' '.join(args.extra_env)}" if extra else "") + ".", "",
-             "| Session | Peak RSS after start-up (median) | runs, KiB |", "|---|---|---|"]
-    for kind, values in peaks.items():
-        lines.append(f"| {kind} | {median(values) / 1024:.1f} MiB | "
-                     f"{', '.join(map(str, values))} |")
-    print("\n".join(lines))
-    if args.markdown:
-        with open(args.markdown, "w") as f:
-            f.write("\n".join(lines) + "\n")
+    recorder.record("wayland_memory", {"peaks": peaks, "extra_env": args.extra_env},
+               f"{args.runs} starts on each")
     return 0
 
 
@@ -647,9 +517,8 @@ def main():
                         help="measure the time-ups alone, without start-up and idle runs")
     parser.add_argument("--windows-exe")
     parser.add_argument("--peer", help="a tray timer from the distribution to time beside it")
-    parser.add_argument("--markdown", help="also write the table and raw figures here")
-    parser.add_argument("--sound-time-ups", type=int, default=5,
-                        help="time-ups with make noise on, per sound server (0: none)")
+    parser.add_argument("--results", required=True,
+                        help="record the figures in this file (JSON) for bench/report.py")
     args = parser.parse_args()
     args.zephrant = os.path.abspath(args.zephrant)
     if args.wayland:
@@ -660,60 +529,34 @@ def main():
     args.peer_name = os.path.basename(args.peer) if args.peer else None
 
     root = tempfile.mkdtemp(prefix="zephrant-bench-")
-    began = datetime.datetime.now().astimezone()
+    run = report.Run(args.results)
     with OpenboxDesktop(root, tray=True) as desktop:
         bench = Bench(args, desktop, root)
-        startup, idle, ticks = {}, {}, {}
         if not args.only_time_ups:
             print("start-up and memory ...", file=sys.stderr, flush=True)
-            startup = bench.startup_runs()
+            run.begin()
+            started = {"runs": bench.startup_runs(), "peer_name": args.peer_name}
+            run.record("startup", started, f"{args.runs} starts of each")
+            run.record("memory", started, f"{args.runs} starts of each")
         if args.idle_runs > 0 and not args.only_time_ups:
             print("idle cost and ticks ...", file=sys.stderr, flush=True)
+            run.begin()
             idle, ticks = bench.idle_runs()
-    time_ups = None
+            run.record("idle", idle, f"{args.idle_runs} minutes of each")
+            run.record("ticks", ticks, f"{args.idle_runs} minutes of each")
     if args.time_ups > 0:
         print(f"{args.time_ups} time-ups (no tray) ...", file=sys.stderr, flush=True)
         workdir = os.path.join(root, "no tray")
         os.makedirs(workdir)
+        run.begin()
         with OpenboxDesktop(workdir, tray=False) as plain:
-            time_ups = bench.time_up_run(plain)
-    exe_size = (os.path.getsize(args.windows_exe)
-                if args.windows_exe and os.path.exists(args.windows_exe) else None)
-
-    text = table(args, startup, idle, ticks, time_ups, exe_size)
-    if args.sound_time_ups > 0:
-        import sound_bench
-        sound_text, sound_raw = sound_bench.run(args.zephrant, args.sound_time_ups)
-        text += "\n\nThe alarm (make noise on):\n\n" + sound_text
-    else:
-        sound_raw = []
-    heading = (f"Measured {began:%Y-%m-%d %H:%M %Z} on {machine()}; Xvfb with openbox and "
-               f"trayer (the time-ups: openbox alone).\n"
-               + (f"Runs: {args.time_ups} time-ups of each.\n" if args.only_time_ups else
-                  f"Runs: {args.runs} start-ups of each (alternating, after one warm-up each), "
-                  f"{args.idle_runs} idle minutes side by side, {args.time_ups} time-ups.\n"))
-    raw = ["", "Raw figures:"]
-    for which, runs in startup.items():
-        raw.append(f"start-up ms ({which}): " + ", ".join(f"{s:.1f}" for s, _, _ in runs))
-        raw.append(f"peak RSS KiB ({which}): " + ", ".join(str(h) for _, h, _ in runs))
-    if idle:
-        for which in idle:
-            raw.append(f"idle (cpu %, switches/min, main-thread switches/min) ({which}): " +
-                       "; ".join(f"{c:.4f}, {s:.0f}, {m:.0f}" for c, s, m in idle[which]))
-    for which, values in ticks.items():
-        raw.append(f"60 ticks, ms ({which}): " + ", ".join(f"{t:.2f}" for t in values))
-    if time_ups:
-        for which, values in time_ups[3].items():
-            raw.append(f"time-up latencies, ms ({which}): " +
-                       ", ".join(f"{v:.2f}" for v in values))
-        raw.append("VmHWM, VmRSS KiB after start-up, 10 and all time-ups: " + "; ".join(
-            f"{m['VmHWM']}, {m['VmRSS']}" for m in time_ups[:3] if m))
-    raw += sound_raw
-    print(heading)
-    print(text)
-    if args.markdown:
-        with open(args.markdown, "w") as f:
-            f.write(heading + "\n" + text + "\n" + "\n".join(raw) + "\n")
+            early, warm, late, lat = bench.time_up_run(plain)
+        run.record("time_up_latency", lat, f"{args.time_ups} time-ups of each")
+        steps = [("start-up", early)] + ([("10 time-ups", warm)] if warm else [])
+        run.record("time_up_memory", {"steps": steps + [(f"{args.time_ups} time-ups", late)]})
+    if args.windows_exe and os.path.exists(args.windows_exe):
+        run.begin()
+        run.record("windows_size", {"bytes": os.path.getsize(args.windows_exe)})
     import shutil
     shutil.rmtree(root, ignore_errors=True)
     return 0

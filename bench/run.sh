@@ -4,8 +4,10 @@
 # in build-bench/tools, and, when MinGW-w64 is there, the Windows edition in
 # build-bench/win for the size of zephrant.exe. The peer timed beside them,
 # alarm-clock-applet (GTK 3), is installed here when missing, for the
-# benchmarks only. Arguments go to bench.py
-# (e.g. --runs 20); the table is printed and kept in build-bench/results.md.
+# benchmarks only. Then the peak memory on Wayland and the core's save
+# benchmark, unless the arguments ask for --only-time-ups. Arguments go to
+# bench.py (e.g. --runs 20). Each measure's figures are recorded in
+# build-bench/results.json, and bench/report.py writes them into BENCHMARKS.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,7 +33,23 @@ if ! command -v "$peer" >/dev/null; then
     "${sudo[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 --no-install-recommends "$peer" >/dev/null
 fi
 
+results=build-bench/results.json
 # bench.py drives the desktops of the tests' harness (tests/desktops).
-PYTHONPATH=tests PYTHONDONTWRITEBYTECODE=1 python3 bench/bench.py \
-    --zephrant build-bench/product/zephrant --floor build-bench/tools/floor --tools build-bench/tools \
-    --peer "$(command -v "$peer")" "${windows[@]}" --markdown build-bench/results.md "$@"
+export PYTHONPATH=tests PYTHONDONTWRITEBYTECODE=1
+python3 bench/bench.py --zephrant build-bench/product/zephrant --floor build-bench/tools/floor \
+    --tools build-bench/tools \
+    --peer "$(command -v "$peer")" "${windows[@]}" --results "$results" "$@"
+
+record=()
+if [[ " $* " != *" --only-time-ups "* ]]; then
+    python3 bench/bench.py --wayland --zephrant build-bench/product/zephrant --runs 10 \
+        --results "$results"
+    cmake -S . -B build-bench/core -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_BENCH=ON >/dev/null
+    cmake --build build-bench/core --target settings_save_bench
+    build-bench/core/bench/core/settings_save_bench --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true \
+        --benchmark_out=build-bench/save.json --benchmark_out_format=json
+    record=(--record save=build-bench/save.json)
+fi
+python3 bench/report.py "$results" "${record[@]}" --write BENCHMARKS.md
