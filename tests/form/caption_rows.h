@@ -35,17 +35,19 @@ inline const std::vector<CaptionRow>& CaptionRows() {
         {"wide_interval", 96, 384, 133, {120, 0, 0, 0}, btnStart, {221, 13, 34, 17}},
         {"wide_interval", 96, 384, 133, {120, 0, 0, 0}, btnReset, {291, 13, 34, 17}},
         {"wide_interval", 96, 384, 133, {120, 0, 0, 0}, btnAutoRun, {325, 3, 58, 17}},
-        // The target's label pushes both options right, one pixel clear.
+        // The target's label pushes both options right, each as far clear
+        // of the one before as in the design: 2 px after the label, 1 after
+        // "once and".
         {"wide_target", 96, 384, 133, {0, 70, 66, 0}, lblPath, {4, 51, 70, 13}},
-        {"wide_target", 96, 384, 133, {0, 70, 66, 0}, chkRunOnce, {75, 51, 68, 15}},
-        {"wide_target", 96, 384, 133, {0, 70, 66, 0}, chkMakeNoise, {144, 52, 76, 15}},
+        {"wide_target", 96, 384, 133, {0, 70, 66, 0}, chkRunOnce, {76, 51, 68, 15}},
+        {"wide_target", 96, 384, 133, {0, 70, 66, 0}, chkMakeNoise, {145, 52, 76, 15}},
         {"wide_option", 96, 358, 115, {0, 0, 80, 0}, chkRunOnce, {65, 33, 80, 15}},
         {"wide_option", 96, 358, 115, {0, 0, 80, 0}, chkMakeNoise, {146, 34, 76, 15}},
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, lblInterval, {0, 30, 200, 26}},
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, spnTime, {206, 22, 154, 44}},
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, lblPath, {8, 102, 140, 26}},
-        {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkRunOnce, {150, 102, 136, 30}},
-        {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkMakeNoise, {288, 104, 152, 30}},
+        {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkRunOnce, {152, 102, 136, 30}},
+        {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkMakeNoise, {290, 104, 152, 30}},
     };
     return rows;
 }

@@ -74,19 +74,19 @@ FormLayout LayoutForm(int dpi, int clientWidth, int clientHeight, const CaptionN
         }
     }
 
-    // The target's label, then the two options after it.
-    const int gap = ScaleToDpi(1, dpi);
-    int previousRight = 0;
-    for (const auto& [id, need] :
-         {std::pair{lblPath, needs.targetLabel}, std::pair{chkRunOnce, needs.runOnce},
-          std::pair{chkMakeNoise, needs.makeNoise}}) {
-        Rect& r = layout[id];
-        if (id != lblPath) {
-            r.left = std::max(r.left, previousRight + gap);
-        }
-        r.width = std::max(r.width, need);
-        previousRight = r.Right();
-    }
+    // The target's label, then the two options after it, each pushed right
+    // by a wider caption before it and keeping the gap the design shows: 2 px
+    // after the label (it has no width of its own in the design, whose font
+    // ends it there), 1 px between the two options.
+    Rect& target = layout[lblPath];
+    target.width = std::max(target.width, needs.targetLabel);
+    Rect& runOnce = layout[chkRunOnce];
+    runOnce.left = std::max(runOnce.left, target.Right() + ScaleToDpi(2, dpi));
+    runOnce.width = std::max(runOnce.width, needs.runOnce);
+    Rect& makeNoise = layout[chkMakeNoise];
+    const int optionsGap = DesignOf(chkMakeNoise).design.left - DesignOf(chkRunOnce).design.Right();
+    makeNoise.left = std::max(makeNoise.left, runOnce.Right() + ScaleToDpi(optionsGap, dpi));
+    makeNoise.width = std::max(makeNoise.width, needs.makeNoise);
     return layout;
 }
 
