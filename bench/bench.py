@@ -11,7 +11,8 @@ The time-up run has a second private display of its own, without a tray.
 With tests/ on PYTHONPATH (bench/run.sh sets it):
 
   bench.py --zephrant EXE --floor EXE --tools DIR [--peer EXE] [--runs N]
-           [--idle-runs N] [--time-ups N] [--windows-exe EXE] --results FILE
+           [--idle-runs N] [--time-ups N] [--windows-exe EXE] [--sound-time-ups N]
+           --results FILE
 
 1. Start-up: from the fork to the main window's MapNotify; the product, the
    floor with one line of text (the reference), the bare floor (the lower
@@ -40,6 +41,8 @@ With tests/ on PYTHONPATH (bench/run.sh sets it):
    floor opening a document whose default application is the stamp.
    --only-time-ups measures this alone.
 6. The size of the Windows edition's zephrant.exe, when given.
+7. The alarm (make noise on), --sound-time-ups per sound server, heard and
+   unheard (bench/sound_bench.py); not with --only-time-ups.
 
   bench.py --wayland --zephrant EXE --results FILE [--runs N] [--extra-env VAR=VALUE ...]
 
@@ -61,6 +64,7 @@ import threading
 import time
 
 import report
+import sound_bench
 from desktops import x11
 from desktops.base import give_to
 from desktops.common import Failure, tool, wait_for
@@ -514,7 +518,10 @@ def main():
     parser.add_argument("--idle-runs", type=int, default=15)
     parser.add_argument("--time-ups", type=int, default=100)
     parser.add_argument("--only-time-ups", action="store_true",
-                        help="measure the time-ups alone, without start-up and idle runs")
+                        help="measure the time-up latency and memory alone (make noise off), "
+                        "without start-up, idle runs and the alarm")
+    parser.add_argument("--sound-time-ups", type=int, default=5,
+                        help="time-ups with make noise on, per sound server (0: none)")
     parser.add_argument("--windows-exe")
     parser.add_argument("--peer", help="a tray timer from the distribution to time beside it")
     parser.add_argument("--results", required=True,
@@ -559,6 +566,10 @@ def main():
         run.record("windows_size", {"bytes": os.path.getsize(args.windows_exe)})
     import shutil
     shutil.rmtree(root, ignore_errors=True)
+    if args.sound_time_ups > 0 and not args.only_time_ups:
+        run.begin()
+        run.record("alarm", sound_bench.run(args.zephrant, args.sound_time_ups),
+                   f"{args.sound_time_ups} time-ups of each")
     return 0
 
 

@@ -171,6 +171,45 @@ def save_table(data):
     return Table(["Benchmark", "Wall time a save", "CPU time a save"], rows)
 
 
+def alarm_table(data):
+    def cell(values):
+        return f"{median(values):.0f} ms ({max(values):.0f})" if values else "-"
+    rows = [[kind, cell(f["unheard"]["latencies"]), cell(f["unheard"]["freezes"]),
+             cell(f["recorded"]["latencies"]), cell(f["recorded"]["bursts"]),
+             f"{data['tones_ms']} ms of tones, + the time-up floor above"]
+            for kind, f in data["servers"].items()]
+    return Table(["Sound server", "Nobody recording: tick to target, median (max)",
+                  "window frozen, median (max)", "Recorded: tick to target, median (max)",
+                  "burst, median (max)", "Floor"], rows)
+
+
+def running_targets_table(data):
+    rows = [["Threads before the first launch", data["threads_before"]],
+            [f"Threads with {data['running_children']:,} targets running",
+             data["threads_running"]],
+            ["Zombies with them running", data["zombies_running"]],
+            [f"Launches started, of {data['launches']:,}",
+             f"{data['started']:,} in {data['seconds']:.2f} s"],
+            ["After killing them: children left, zombies",
+             f"{data['children_left']}, {data['zombies_after']}"]]
+    # One helper thread at most, whatever the number of targets.
+    met = (data["threads_running"] - data["threads_before"] <= 1
+           and data["zombies_running"] == 0)
+    limited = data.get("limited")
+    if limited:
+        added = limited["tasks_after"] - limited["tasks_before"]
+        rows += [[f"Launches started under a limit of {limited['limit']} tasks "
+                  f"(uid {limited['uid']}, tasks before: {limited['tasks_before']})",
+                  f"{limited['started']} of {limited['launches']}"],
+                 ["Tasks a target under the limit", f"{limited['tasks_per_target']:.2f} "
+                  f"({added} tasks for {limited['started']} targets)"]]
+        met = met and added - limited["started"] <= 1
+    else:
+        rows.append(["Launches under a limit", "not measured"])
+        met = None if met else False
+    return Table(["Figure", "Value"], rows, met)
+
+
 MEASURES = (
     Measure("startup", "Start-up",
             "`bench/tools/xwatch` selects SubstructureNotify on the root window, then "
@@ -225,6 +264,19 @@ MEASURES = (
             "VmHWM and VmRSS of the time-up run's Zephrant after start-up, after 10 time-ups "
             "and after the last.",
             "no growth from the 10th time-up on.", time_up_memory_table),
+    Measure("alarm", "The alarm, make noise on",
+            "`bench/sound_bench.py`: time-ups at an interval of 3 s with make noise and run "
+            "once on, each in a run of its own, on an Xvfb desktop with openbox and trayer "
+            "and a sound server of its own run as the session user: PulseAudio (Debian's "
+            "stock configuration) and PipeWire (with pipewire-pulse and WirePlumber). The "
+            "tick is one second after the title showed 1 s left. Nobody recording, as on a "
+            "machine without a sound card: from the tick to the target's start, and to the "
+            "title showing the next interval again (the window frozen meanwhile). Recorded "
+            "(a recorder on the sink): the tick to the target, and the burst, from the first "
+            "tone's start to the last tone's end in the recording. The floor is the tones' "
+            "own length and the time-up latency's floor (make noise off). "
+            "`bench/bench.py --sound-time-ups N` sets the time-ups per server (0: none).",
+            "", alarm_table),
     Measure("windows_size", "Windows edition",
             "The size of `zephrant.exe` cross-built with MinGW-w64 (Release, static C++ "
             "runtime, stripped), when MinGW-w64 is installed.", "", windows_table),
@@ -241,6 +293,18 @@ MEASURES = (
             "alone): `SaveSettings` of all ten keys into a real file in the temporary "
             "folder; the draft replaces the file once. `make bench-core` runs it alone.",
             "", save_table),
+    Measure("running_targets", "Running targets",
+            "`bench/core/launch_tasks_bench` (Release build, the launcher of `support/` "
+            "without the user interface) opens a script that keeps running (`exec sleep "
+            "600`) 1,000 times over and counts its own threads and its zombie children with "
+            "them all running; then it kills them. Before that, a worker process (run as "
+            "root, of the user nobody: a per-user process limit binds no root process) sets "
+            "RLIMIT_NPROC to 60 and opens it 100 times: the launches that start, and the "
+            "user's tasks they add, a target. "
+            "`make bench-core` runs it alone.",
+            "threads and zombies flat (at most one thread more with 1,000 targets running "
+            "than before the first launch; no zombie); one task a target under the limit.",
+            running_targets_table),
 )
 
 

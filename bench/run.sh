@@ -5,7 +5,8 @@
 # build-bench/win for the size of zephrant.exe. The peer timed beside them,
 # alarm-clock-applet (GTK 3), is installed here when missing, for the
 # benchmarks only. Then the peak memory on Wayland and the core's save
-# benchmark, unless the arguments ask for --only-time-ups. Arguments go to
+# benchmark and the tasks running targets cost, unless the arguments ask for
+# --only-time-ups. Arguments go to
 # bench.py (e.g. --runs 20). Each measure's figures are recorded in
 # build-bench/results.json, and bench/report.py writes them into BENCHMARKS.md.
 set -euo pipefail
@@ -46,10 +47,13 @@ if [[ " $* " != *" --only-time-ups "* ]]; then
         --results "$results"
     cmake -S . -B build-bench/core -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DZEPHRANT_BUILD_UI=OFF -DZEPHRANT_BUILD_BENCH=ON >/dev/null
-    cmake --build build-bench/core --target settings_save_bench
+    cmake --build build-bench/core --target settings_save_bench launch_tasks_bench
     build-bench/core/bench/core/settings_save_bench --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true \
         --benchmark_out=build-bench/save.json --benchmark_out_format=json
-    record=(--record save=build-bench/save.json)
+    # As root, its part under a process limit runs as the user nobody.
+    build-bench/core/bench/core/launch_tasks_bench --json build-bench/running_targets.json
+    record=(--record save=build-bench/save.json
+            --record running_targets=build-bench/running_targets.json)
 fi
 python3 bench/report.py "$results" "${record[@]}" --write BENCHMARKS.md

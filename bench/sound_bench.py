@@ -1,20 +1,24 @@
 """The alarm's cost with make noise on, on PulseAudio (Debian's stock
 configuration) and on PipeWire (with pipewire-pulse and WirePlumber), each
-run as the session user: for each server, time-ups at an interval of 3 s.
-Unheard: nobody records, as on a machine without a sound card; the tick to
-the target's start and the window's freeze (the tick to the next interval in
-the title), each time-up in a run of its own. Recorded: a recorder on the sink; the burst (the first tone's
-start to the last tone's end, in the recording). The floor is the tones'
-own length, 270 ms, and the time-up floor of the main table (make noise
-off). Used by bench.py (--sound-time-ups); alone, with tests/ on PYTHONPATH:
-  PYTHONPATH=tests python3 bench/sound_bench.py ZEPHRANT [TIME-UPS]
+run as the session user: for each server, time-ups at an interval of 3 s,
+each in a run of its own. Unheard: nobody records, as on a machine without
+a sound card; the tick to the target's start and the window's freeze (the
+tick to the next interval in the title). Recorded: a recorder on the sink;
+the tick to the target, and the burst (the first tone's start to the last
+tone's end, in the recording). The floor is the tones' own length, 270 ms,
+and the time-up latency's floor (make noise off). bench/report.py writes the
+table ("alarm"). Used by bench.py (--sound-time-ups); alone, with tests/ on
+PYTHONPATH:
+  PYTHONPATH=tests python3 bench/sound_bench.py ZEPHRANT [TIME-UPS] --results FILE
 """
 
+import argparse
 import os
 import shutil
-import statistics
 import sys
 import time
+
+import report
 
 from desktops.sound import ALARM, Recorder, SoundSession, tones
 
@@ -50,28 +54,32 @@ def measure(exe, kind, count, recorded):
 
 
 def run(exe, count):
-    """The table (Markdown) of both servers."""
-    lines = ["| sound server | nobody recording: tick to target, median (max) | "
-             "window frozen, median (max) | recorded: burst, median (max) | floor |",
-             "|---|---|---|---|---|"]
-    raw = []
-
-    def cell(values):
-        return f"{statistics.median(values):.0f} ms ({max(values):.0f})" if values else "-"
+    """The figures of both servers, in ms, for bench/report.py's alarm table:
+    each server's tick to target and window frozen with nobody recording,
+    and tick to target and bursts in a recording."""
+    servers = {}
     for kind in ("pulseaudio", "pipewire"):
         print(f"alarm on {kind} ...", file=sys.stderr, flush=True)
         latencies, freezes, _ = measure(exe, kind, count, recorded=False)
         heard, _, bursts = measure(exe, kind, count, recorded=True)
-        lines.append(f"| {kind} | {cell(latencies)} | {cell(freezes)} | {cell(bursts)} | "
-                     f"{TONES_MS} ms of tones, + the time-up floor above |")
-        raw.append(f"{kind}: unheard, tick to target ms " +
-                   ", ".join(f"{v:.0f}" for v in latencies) +
-                   "; recorded, tick to target ms " + ", ".join(f"{v:.0f}" for v in heard) +
-                   "; bursts ms " + ", ".join(f"{v:.0f}" for v in bursts))
-    return "\n".join(lines), raw
+        servers[kind] = {"unheard": {"latencies": latencies, "freezes": freezes},
+                         "recorded": {"latencies": heard, "bursts": bursts}}
+    return {"servers": servers, "tones_ms": TONES_MS}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("zephrant")
+    parser.add_argument("time_ups", nargs="?", type=int, default=5,
+                        help="time-ups per server, heard and unheard each")
+    parser.add_argument("--results", required=True,
+                        help="record the figures in this file (JSON) for bench/report.py")
+    args = parser.parse_args()
+    recorder = report.Run(args.results)
+    recorder.record("alarm", run(os.path.abspath(args.zephrant), args.time_ups),
+                    f"{args.time_ups} time-ups of each")
+    return 0
 
 
 if __name__ == "__main__":
-    text, raw = run(os.path.abspath(sys.argv[1]), int(sys.argv[2]) if len(sys.argv) > 2 else 5)
-    print(text)
-    print("\n".join(raw))
+    sys.exit(main())

@@ -2,10 +2,12 @@
 // keeps running many times over and prints the program's threads, its
 // zombies, and how many launches start under a per-user process limit
 // (run as root, the limit part runs as the user nobody, as the limit binds
-// no root process).
+// no root process). With --json the figures are also written to FILE, for
+// bench/report.py.
 //
-//   launch_tasks_bench [launches, default 1000]
+//   launch_tasks_bench [--json FILE] [launches, default 1000]
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,11 +15,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +36,30 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 constexpr int kLimit = 60;
 constexpr int kLimitedLaunches = 100;
+
+// The figures of both parts; what the limited part found comes back from its
+// worker process through a pipe, as plain bytes of this struct.
+struct Limited {
+    long tasksBefore;
+    long tasksAfter;
+    int uid;
+    int started;
+    double tasksPerTarget;
+};
+
+struct Figures {
+    int launches = 0;
+    int started = 0;
+    double seconds = 0;
+    long threadsBefore = 0;
+    std::size_t runningChildren = 0;
+    long threadsRunning = 0;
+    long zombiesRunning = 0;
+    std::size_t childrenLeft = 0;
+    long zombiesAfter = 0;
+    long threadsAfter = 0;
+    std::optional<Limited> limited;
+};
 
 struct Task {
     pid_t pid;
@@ -118,59 +146,128 @@ std::size_t ChildrenLeftAfterKill() {
     return Children().size();
 }
 
-void ManyLaunches(const std::string& program, int launches) {
-    std::printf("threads before: %ld\n", Threads());
+void ManyLaunches(const std::string& program, int launches, Figures& figures) {
+    figures.launches = launches;
+    figures.threadsBefore = Threads();
+    std::printf("threads before: %ld\n", figures.threadsBefore);
     const auto start = std::chrono::steady_clock::now();
-    int started = 0;
     for (int launch = 0; launch < launches; ++launch) {
-        started += zephrant::OpenTarget(program) ? 1 : 0;
+        figures.started += zephrant::OpenTarget(program) ? 1 : 0;
     }
-    const double seconds =
+    figures.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::printf("launches: %d started in %.2f s; running children: %zu\n", started, seconds,
-                Children().size());
-    std::printf("threads with them running: %ld\n", Threads());
-    std::printf("zombies with them running: %ld\n", Zombies());
-    const std::size_t left = ChildrenLeftAfterKill();
-    std::printf("after killing them all: %zu children left (zombies %ld), threads %ld\n", left,
-                Zombies(), Threads());
+    figures.runningChildren = Children().size();
+    figures.threadsRunning = Threads();
+    figures.zombiesRunning = Zombies();
+    std::printf("launches: %d started in %.2f s; running children: %zu\n", figures.started,
+                figures.seconds, figures.runningChildren);
+    std::printf("threads with them running: %ld\n", figures.threadsRunning);
+    std::printf("zombies with them running: %ld\n", figures.zombiesRunning);
+    figures.childrenLeft = ChildrenLeftAfterKill();
+    figures.zombiesAfter = Zombies();
+    figures.threadsAfter = Threads();
+    std::printf("after killing them all: %zu children left (zombies %ld), threads %ld\n",
+                figures.childrenLeft, figures.zombiesAfter, figures.threadsAfter);
 }
 
-// In a child process of the user nobody, with the process limit set.
-void LimitedLaunches(const std::string& program) {
+// In a child process of the user nobody, with the process limit set; its
+// figures, or none when the worker could not become that user.
+std::optional<Limited> LimitedLaunches(const std::string& program) {
+    int channel[2];
+    // Close-on-exec, so that no target holds the pipe open.
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
     const pid_t worker = fork();
     if (worker == 0) {
+        close(channel[0]);
         if (getuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             std::_Exit(2);
         }
         const rlimit limit{kLimit, kLimit};
         setrlimit(RLIMIT_NPROC, &limit);
-        const long before = TasksOf(getuid());
-        int started = 0;
+        Limited found{TasksOf(getuid()), 0, static_cast<int>(getuid()), 0, 0.0};
         for (int launch = 0; launch < kLimitedLaunches; ++launch) {
-            started += zephrant::OpenTarget(program) ? 1 : 0;
+            found.started += zephrant::OpenTarget(program) ? 1 : 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const long after = TasksOf(getuid());
+        found.tasksAfter = TasksOf(getuid());
+        found.tasksPerTarget =
+            found.started > 0
+                ? static_cast<double>(found.tasksAfter - found.tasksBefore) / found.started
+                : 0.0;
         std::printf(
             "under a limit of %d tasks (uid %d, %ld tasks before): %d of %d launches "
             "started, %.2f tasks a target\n",
-            kLimit, static_cast<int>(getuid()), before, started, kLimitedLaunches,
-            started > 0 ? static_cast<double>(after - before) / started : 0.0);
+            kLimit, found.uid, found.tasksBefore, found.started, kLimitedLaunches,
+            found.tasksPerTarget);
         std::fflush(stdout);
+        [[maybe_unused]] const ssize_t written = write(channel[1], &found, sizeof found);
         ChildrenLeftAfterKill();
         std::_Exit(0);
     }
+    close(channel[1]);
+    Limited found{};
+    std::size_t got = 0;
+    while (worker > 0 && got < sizeof found) {
+        const ssize_t n =
+            read(channel[0], reinterpret_cast<char*>(&found) + got, sizeof found - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    close(channel[0]);
     int status = 0;
-    waitpid(worker, &status, 0);
+    if (worker > 0) {
+        waitpid(worker, &status, 0);
+    }
+    return got == sizeof found ? std::optional<Limited>(found) : std::nullopt;
+}
+
+bool WriteJson(const std::string& path, const Figures& f) {
+    std::ofstream out(path);
+    out << "{\"launches\": " << f.launches << ", \"started\": " << f.started
+        << ", \"seconds\": " << f.seconds << ", \"threads_before\": " << f.threadsBefore
+        << ", \"running_children\": " << f.runningChildren
+        << ", \"threads_running\": " << f.threadsRunning
+        << ", \"zombies_running\": " << f.zombiesRunning
+        << ", \"children_left\": " << f.childrenLeft << ", \"zombies_after\": " << f.zombiesAfter
+        << ", \"threads_after\": " << f.threadsAfter << ", \"limited\": ";
+    if (f.limited) {
+        out << "{\"limit\": " << kLimit << ", \"launches\": " << kLimitedLaunches
+            << ", \"uid\": " << f.limited->uid << ", \"tasks_before\": " << f.limited->tasksBefore
+            << ", \"tasks_after\": " << f.limited->tasksAfter
+            << ", \"started\": " << f.limited->started
+            << ", \"tasks_per_target\": " << f.limited->tasksPerTarget << "}";
+    } else {
+        out << "null";
+    }
+    out << "}\n";
+    return static_cast<bool>(out);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const int launches = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::string json;
+    int launches = 1000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--json" && i + 1 < argc) {
+            json = argv[++i];
+        } else if (std::isdigit(static_cast<unsigned char>(argument[0]))) {
+            launches = std::atoi(argv[i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--json FILE] [launches]\n", argv[0]);
+            return 2;
+        }
+    }
     char pattern[] = "/tmp/zephrant-launch-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         return 1;
@@ -183,8 +280,13 @@ int main(int argc, char* argv[]) {
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    LimitedLaunches(program.string());
-    ManyLaunches(program.string(), launches);
+    Figures figures;
+    figures.limited = LimitedLaunches(program.string());
+    ManyLaunches(program.string(), launches, figures);
     fs::remove_all(folder);
+    if (!json.empty() && !WriteJson(json, figures)) {
+        std::fprintf(stderr, "cannot write %s\n", json.c_str());
+        return 1;
+    }
     return 0;
 }
