@@ -4,6 +4,7 @@ need one with no desktop on it."""
 
 import os
 import re
+import signal
 import time
 
 from desktops import x11
@@ -33,16 +34,29 @@ def start_xvfb(desktop, *args, name="xvfb"):
 
 class XServer(DesktopBase):
     """Xvfb alone, with args (e.g. "-auth", file), stopped with the rest of
-    the case; display is its DISPLAY."""
+    the case; display is its DISPLAY. With reset, it resets (and with
+    -terminate ends) when its last client leaves, as Xvfb does by default."""
 
-    def __init__(self, workdir, *args):
+    def __init__(self, workdir, *args, reset=False):
         super().__init__(workdir)
-        self.args = args
+        self.args = args if reset else ("-noreset", *args)
         self.display = None
 
     def start(self):
-        self.display = start_xvfb(self, "-nolisten", "tcp", "-noreset", *self.args)
+        self.display = start_xvfb(self, "-nolisten", "tcp", *self.args)
         return self.display
+
+    @property
+    def process(self):
+        return self.processes[0]
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.processes and self.alive():
+            os.kill(self.process.pid, signal.SIGCONT)  # a stopped server cannot end
+        super().stop()
 
 
 class OpenboxDesktop(DesktopBase):

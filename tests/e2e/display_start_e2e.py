@@ -23,50 +23,9 @@ import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 from desktops import cases
-from desktops.common import Failure, check, read_line_from, tool, wait_for
+from desktops.common import Failure, check, tool, wait_for
 from desktops.install import Install
-from desktops.processes import stop_process
-
-
-class XServer:
-    """Xvfb on a free display, in a session of its own, with these extra
-    arguments; with, the server. Leaving the with ends it, stopped or not."""
-
-    def __init__(self, root, *args):
-        self.root = root
-        self.args = args
-        self.process = None
-        self.display = None
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        try:
-            with open(os.path.join(self.root, "xvfb.log"), "ab") as log:
-                self.process = subprocess.Popen(
-                    ["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", *self.args],
-                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                    pass_fds=(write_end,), start_new_session=True)
-        except BaseException:
-            os.close(read_end)
-            raise
-        finally:
-            os.close(write_end)
-        try:
-            self.display = ":" + read_line_from(read_end, 15, "display number from Xvfb")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        try:
-            os.killpg(self.process.pid, signal.SIGCONT)  # a stopped server cannot end
-        except ProcessLookupError:
-            pass
-        stop_process(self.process)
-
-    def alive(self):
-        return self.process.poll() is None
+from desktops.openbox import XServer
 
 
 class Run:
@@ -176,7 +135,7 @@ def case_no_compositor(install):
 def case_screen_number(install):
     """DISPLAY's screen number counts: on a two-screen server the second
     screen gets the window, a third one gives one line and status 1."""
-    with XServer(install.root, "-noreset", "-screen", "0", "640x480x24", "-screen", "1",
+    with XServer(install.root, "-screen", "0", "640x480x24", "-screen", "1",
                  "800x600x24") as server:
         expect_one_line(install, {"DISPLAY": server.display + ".2"}, says=server.display + ".2")
         expect_one_line(install, {"DISPLAY": server.display + ".7"}, says=server.display + ".7")
@@ -188,7 +147,7 @@ def case_screen_number(install):
 def case_terminate_server(install):
     """An X server that ends with its last client (-terminate) is still there
     when the program's own connection comes: the window shows."""
-    with XServer(install.root, "-terminate") as server, \
+    with XServer(install.root, "-terminate", reset=True) as server, \
             Run(install, {"DISPLAY": server.display}) as run:
         # No X client of the test's own may come before the program's: it
         # would be the server's last client in its turn.
@@ -204,7 +163,7 @@ def case_server_not_answering(install):
     """An X server that takes the connection and does not answer (stopped) is
     waited for: after a few seconds one line on stderr names the display; the
     window shows once the server answers."""
-    with XServer(install.root, "-noreset") as server:
+    with XServer(install.root) as server:
         os.kill(server.process.pid, signal.SIGSTOP)
         with Run(install, {"DISPLAY": server.display}) as run:
             lines = wait_for(lambda: run.exited() or run.lines(), 20,
