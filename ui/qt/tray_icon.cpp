@@ -16,11 +16,11 @@ constexpr qsizetype kHintMax = 127;
 }  // namespace
 
 TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend, int doubleClickMs,
-                     QObject* parent)
+                     std::function<qint64()> clock, QObject* parent)
     : QObject(parent),
       window_(mainWindow),
       backend_(std::move(backend)),
-      clicks_(doubleClickMs),
+      clicks_(doubleClickMs, std::move(clock)),
       trayAvailable_(backend_->TrayAvailable()) {
     // A click on the icon proves a tray is there, even before the next poll
     // has seen it come; learn that first, or the click would minimize instead
