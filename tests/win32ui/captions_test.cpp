@@ -56,8 +56,8 @@ class Captions : public FormTest, public ::testing::WithParamInterface<int> {
         }
         const HWND window = Form().Handle();
         const SIZE outer = win32::OuterSizeForClient(
-            win32::ScaleToDpi(win32::kDesignClientWidth, dpi),
-            win32::ScaleToDpi(win32::kDesignClientHeight, dpi),
+            win32::ScaleToDpi(form::kDesignClientWidth, dpi),
+            win32::ScaleToDpi(form::kDesignClientHeight, dpi),
             static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
             static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)), dpi);
         RECT suggested = ScreenRectOf(window);

@@ -171,9 +171,9 @@ TEST_F(IntervalField, EnterBeepsAndDoesNotExecute) {
 
 TEST_F(IntervalField, ColourFollowsTheTicker) {
     EXPECT_EQ(Form().IntervalField().Colour(), kIntervalRunningColour);
-    Form().btnStopClick();
+    Form().Logic().btnStopClick();
     EXPECT_EQ(Form().IntervalField().Colour(), kIntervalStoppedColour);
-    Form().btnStartClick();
+    Form().Logic().btnStartClick();
     EXPECT_EQ(Form().IntervalField().Colour(), kIntervalRunningColour);
     const HDC dc = GetDC(Edit());
     const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(Form().Handle(), WM_CTLCOLOREDIT,

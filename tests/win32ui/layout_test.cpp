@@ -4,23 +4,28 @@
 #include <gtest/gtest.h>
 
 #include "tests/win32ui/form_fixture.h"
+#include "ui/form/layout.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/form_layout.h"
 
 namespace zephrant::testing {
 namespace {
 
+using form::PlaceControl;
 using win32::Bounds;
 using win32::ControlId;
-using win32::DesignOf;
-using win32::PlaceControl;
 
-constexpr int kWidth = win32::kDesignClientWidth;
-constexpr int kHeight = win32::kDesignClientHeight;
+constexpr int kWidth = form::kDesignClientWidth;
+constexpr int kHeight = form::kDesignClientHeight;
+
+// The shared design of the control behind a child window id.
+const form::ControlDesign& DesignOf(int id) {
+    return form::DesignOf(static_cast<form::ControlId>(id - win32::kFirstControlId));
+}
 
 TEST(FormLayout, DesignSizeKeepsEveryControlWhereItWasDesigned) {
-    for (const win32::ControlDesign& design : win32::FormDesign()) {
-        EXPECT_EQ(PlaceControl(design, 96, kWidth, kHeight), design.bounds) << design.id;
+    for (const form::ControlDesign& design : form::Design()) {
+        EXPECT_EQ(PlaceControl(design, 96, kWidth, kHeight), design.design) << design.name;
     }
 }
 
@@ -68,7 +73,11 @@ TEST(FormLayout, ShrinkingNeverMakesANegativeSize) {
 }
 
 TEST(FormLayout, TargetLabelSitsAboveTheField) {
-    EXPECT_EQ(win32::PlaceTargetLabel({4, 67, 354, 20}, 96, 60, 13), (Bounds{4, 51, 60, 13}));
+    const form::CaptionNeeds needs{0, 60, 0, 0};
+    EXPECT_EQ(form::LayoutForm(96, kWidth, kHeight, needs)[form::ControlId::lblPath],
+              (Bounds{4, 51, 60, 13}));
+    EXPECT_EQ(form::LayoutForm(96, kWidth, kHeight, needs)[form::ControlId::edtPath],
+              (Bounds{4, 67, 354, 20}));
 }
 
 TEST(FormLayout, IntervalFieldSplitsIntoEditAndButtons) {
@@ -113,9 +122,16 @@ TEST_F(WindowGeometry, ClientAreaAndControlsMatchTheDesign) {
         bounds.left += by;
         return bounds;
     };
-    for (const win32::ControlDesign& design : win32::FormDesign()) {
+    for (const form::ControlDesign& shared : form::Design()) {
+        // The labels take the width of their text; the target's is checked
+        // below.
+        const struct {
+            ControlId id;
+            Bounds bounds;
+        } design{win32::ChildId(shared.id), shared.design};
         switch (design.id) {
             case win32::kIdIntervalLabel:
+            case win32::kIdTargetLabel:
                 break;
             case win32::kIdInterval:
                 EXPECT_EQ(IntervalFieldBounds(), shifted(design.bounds, rowShift));

@@ -87,8 +87,8 @@ TEST_F(Lifecycle, UnusableSavedSizeShowsTheDesignSize) {
         EXPECT_TRUE(Visible());
         RECT client{};
         GetClientRect(Form().Handle(), &client);
-        EXPECT_EQ(client.right, win32::ScaleToDpi(win32::kDesignClientWidth, Form().Dpi()));
-        EXPECT_EQ(client.bottom, win32::ScaleToDpi(win32::kDesignClientHeight, Form().Dpi()));
+        EXPECT_EQ(client.right, win32::ScaleToDpi(form::kDesignClientWidth, Form().Dpi()));
+        EXPECT_EQ(client.bottom, win32::ScaleToDpi(form::kDesignClientHeight, Form().Dpi()));
         const ScreenRect screen = Form().PrimaryScreen();
         if (c.placeKept) {
             EXPECT_EQ(Form().Left(), 100);
@@ -138,7 +138,7 @@ TEST_F(Lifecycle, MinimizedWithoutActivationStartsInTheTray) {
     Form().ShowAtStartup(SW_SHOWMINNOACTIVE);
     Pump(std::chrono::milliseconds(50), &Form());
     EXPECT_FALSE(Visible());
-    Form().TrayIconClick();
+    Form().Logic().TrayIconClick();
     EXPECT_TRUE(Visible());
 }
 
@@ -156,7 +156,7 @@ TEST_F(Lifecycle, ClosingSavesTheSettings) {
     CreateForm("[User]\r\nspnTime=45\r\n[Timer]\r\nEnabled=1\r\n");
     SetWindowTextW(Control(win32::kIdTarget), L"C:\\Tools\\alarm.bat");
     SendMessageW(Control(win32::kIdRunOnce), BM_SETCHECK, BST_CHECKED, 0);
-    Form().btnStopClick();
+    Form().Logic().btnStopClick();
     EXPECT_EQ(RunUntilClosed(SW_SHOWNORMAL), 0);
     EXPECT_TRUE(Form().Destroyed());
     EXPECT_FALSE(IsWindow(Form().Handle()));

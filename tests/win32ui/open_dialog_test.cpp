@@ -11,6 +11,7 @@
 
 #include "support/win32/wide_text.h"
 #include "tests/win32ui/form_fixture.h"
+#include "ui/form/main_form_logic.h"
 #include "ui/win32/open_dialog.h"
 
 namespace zephrant::testing {
@@ -24,7 +25,7 @@ TEST(OpenDialog, FilterBecomesZeroSeparatedPairs) {
         L"*.jpg; *.bmp\0All files\0*.*\0\0";
     // Everything but the literal's own final zero.
     const std::wstring expected(kExpected, std::size(kExpected) - 1);
-    EXPECT_EQ(win32::DialogFilter(win32::kOpenDialogFilter), expected);
+    EXPECT_EQ(win32::DialogFilter(win32::OpenDialogFilter()), expected);
 }
 
 TEST(OpenDialog, StartsInTheTargetsFolderOrTheProgramsFolder) {
@@ -39,7 +40,8 @@ TEST(OpenDialog, StartsInTheTargetsFolderOrTheProgramsFolder) {
         {"https://example.org/page", "https:"},  {"C:\\Media\\", "C:\\Media\\"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(win32::BrowseInitialFolder(c.target, program), c.folder) << c.target;
+        EXPECT_EQ(form::BrowseInitialFolder(c.target, program, win32::kFolderSeparators), c.folder)
+            << c.target;
     }
 }
 

@@ -72,9 +72,23 @@ TEST_F(TrayClicks, ClicksFurtherApartAreSingleClicksEach) {
     EXPECT_THAT(events_, ElementsAre("click", "click", "double"));
 }
 
+// A middle click shows or hides the window as a click does, in both editions:
+// at once, and never as half of a double click.
+TEST_F(TrayClicks, MiddleClickIsASingleClickAtOnce) {
+    Report(tray_, WM_MBUTTONDOWN);
+    Report(tray_, WM_MBUTTONUP);
+    Pump(kDoubleClickMs * 1ms / 3);
+    EXPECT_THAT(events_, ElementsAre("click"));
+    Report(tray_, WM_MBUTTONDOWN);
+    Report(tray_, WM_MBUTTONUP);
+    Report(tray_, WM_MBUTTONDBLCLK);
+    Report(tray_, WM_MBUTTONUP);
+    Pump(kDoubleClickMs * 1ms * 2);
+    EXPECT_THAT(events_, ElementsAre("click", "click", "click"));
+}
+
 TEST_F(TrayClicks, OtherButtonsAndMovesAreNoClicks) {
     Report(tray_, WM_MOUSEMOVE);
-    Report(tray_, WM_MBUTTONUP);
     Report(tray_, WM_RBUTTONDOWN);
     Pump(kDoubleClickMs * 1ms * 2);
     EXPECT_TRUE(events_.empty());

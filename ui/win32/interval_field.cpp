@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cwchar>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "support/win32/wide_text.h"
+#include "ui/form/interval_field.h"
+#include "ui/form/timings.h"
 
 namespace zephrant::win32 {
 
@@ -25,13 +30,13 @@ void MoveWindowTo(HWND window, const Bounds& bounds) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-wchar_t DecimalSeparator() {
+std::u32string DecimalSeparator() {
     std::array<wchar_t, 8> separator{};
     if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator.data(),
                         static_cast<int>(separator.size())) == 0) {
-        return L'.';
+        return U".";
     }
-    return separator[0];
+    return std::u32string(separator.data(), separator.data() + wcslen(separator.data()));
 }
 
 }  // namespace
@@ -80,10 +85,6 @@ std::string TIntervalField::Text() const {
     return Narrow(text);
 }
 
-std::int32_t TIntervalField::Value() const {
-    return IntervalFieldValue(Text());
-}
-
 void TIntervalField::SetValue(std::int64_t value) {
     const std::int64_t clamped = std::clamp<std::int64_t>(value, kIntervalMin, kIntervalMax);
     const std::wstring text = std::to_wstring(clamped);
@@ -93,14 +94,12 @@ void TIntervalField::SetValue(std::int64_t value) {
 }
 
 void TIntervalField::Step(int direction) {
-    // Wide arithmetic: a typed value near the 32-bit limits must not wrap.
-    SetValue(std::int64_t{Value()} + std::int64_t{direction} * kStep);
+    SetValue(form::SteppedInterval(Text(), direction));
 }
 
 void TIntervalField::ClampValue() {
-    const std::int32_t value = Value();
-    if (std::clamp(value, kIntervalMin, kIntervalMax) != value) {
-        SetValue(value);
+    if (const std::optional<std::int32_t> shown = form::IntervalOnFocusLeave(Text())) {
+        SetValue(*shown);
     }
 }
 
@@ -114,7 +113,7 @@ LRESULT TIntervalField::SpinNotified(const NMUPDOWN& change) {
     if (pressed_) {
         repeating_ = true;
         repeatDirection_ = direction;
-        SetTimer(spin_, kRepeatTimer, kFirstRepeatMs, nullptr);
+        SetTimer(spin_, kRepeatTimer, form::kSpinRepeatDelayMs, nullptr);
     }
     return TRUE;
 }
@@ -143,14 +142,6 @@ void TIntervalField::Move(const Bounds& field, int dpi) {
 
 void TIntervalField::SetFont(HFONT font) {
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
-
-bool TIntervalField::AcceptsTypedChar(wchar_t typed) const {
-    if (typed == L'\r') {
-        return false;  // the field keeps Enter for itself and refuses it
-    }
-    return typed < 0x20 || (typed >= L'0' && typed <= L'9') || typed == L'+' || typed == L'-' ||
-           typed == DecimalSeparator();
 }
 
 void TIntervalField::StopRepeat() {
@@ -205,7 +196,7 @@ LRESULT TIntervalField::EditMessage(UINT message, WPARAM wParam, LPARAM lParam) 
             }
             break;
         case WM_CHAR:
-            if (!AcceptsTypedChar(static_cast<wchar_t>(wParam))) {
+            if (!form::IntervalTakesTyped(static_cast<char32_t>(wParam), DecimalSeparator())) {
                 if (beep_) {
                     beep_();
                 }
@@ -250,7 +241,7 @@ LRESULT TIntervalField::SpinMessage(UINT message, WPARAM wParam, LPARAM lParam) 
                     if (DirectionUnderCursor() == repeatDirection_) {
                         Step(repeatDirection_);
                     }
-                    SetTimer(spin_, kRepeatTimer, kRepeatMs, nullptr);
+                    SetTimer(spin_, kRepeatTimer, form::kSpinRepeatMs, nullptr);
                 }
                 return 0;
             }

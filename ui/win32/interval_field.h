@@ -1,12 +1,11 @@
 #pragma once
 
-// The interval field spnTime: a plain edit with up and down buttons beside it.
-// Pasted text stays as typed; typed characters other than digits, signs, the
-// decimal separator and control keys are refused with a beep, and so is
-// Enter; the buttons and the arrow keys step by 10 through the clamp into
-// 3..10,000,000, and so does leaving the field for another control of the
-// same window. The edit's own EN_CHANGE reports every change of the text to
-// the parent.
+// The interval field spnTime: a plain edit with up and down buttons beside it,
+// under the field's shared rules (ui/form/interval_field.h). Pasted text stays
+// as typed; a typed character the rules refuse gets a beep; the buttons and
+// the arrow keys step through the clamp, and leaving the field for another
+// control of the same window clamps. The edit's own EN_CHANGE reports every
+// change of the text to the parent.
 
 #include <windows.h>
 
@@ -24,12 +23,6 @@ namespace zephrant::win32 {
 
 class TIntervalField {
   public:
-    // The step of the buttons and arrow keys, and the auto-repeat of a held
-    // button: the first repeat after 400 ms, then one every 100 ms.
-    static constexpr int kStep = 10;
-    static constexpr UINT kFirstRepeatMs = 400;
-    static constexpr UINT kRepeatMs = 100;
-
     // Creates the edit (id kIdInterval) and the buttons (kIdIntervalSpin) as
     // children of parent; beep is the refusal sound.
     TIntervalField(HWND parent, const Bounds& field, int dpi, std::function<void()> beep);
@@ -41,16 +34,13 @@ class TIntervalField {
     HWND Spin() const { return spin_; }
 
     std::string Text() const;
-    // The field's value: its text as integer text, 3 when it is not one,
-    // otherwise as typed, even out of range.
-    std::int32_t Value() const;
     // Clamps into the range and shows the value; only a different text is a
     // change.
     void SetValue(std::int64_t value);
     // One step up (+1) or down (-1) from the value, through the clamp.
     void Step(int direction);
-    // Clamps the value when it lies out of range; a text that is not an
-    // integer stays as typed.
+    // What leaving the field shows: the value clamped when it lies out of
+    // range; a text that is not an integer stays as typed.
     void ClampValue();
 
     // UDN_DELTAPOS from the buttons, forwarded by the parent. Returns the
@@ -73,7 +63,6 @@ class TIntervalField {
                                      UINT_PTR id, DWORD_PTR self);
     LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT SpinMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    bool AcceptsTypedChar(wchar_t typed) const;
     void StopRepeat();
     // +1 while the cursor is over the up button, -1 over the down button, 0
     // elsewhere.

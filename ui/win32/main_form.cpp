@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <stdexcept>
 #include <utility>
 
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/win32/wide_text.h"
+#include "ui/form/texts.h"
+#include "ui/form/timings.h"
 #include "ui/win32/browse_glyph.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/resources/resource_ids.h"
@@ -18,6 +21,8 @@
 namespace zephrant::win32 {
 
 namespace {
+
+using form::ControlKind;
 
 constexpr const wchar_t* kFormClass = L"ZephrantMainForm";
 constexpr DWORD kFormStyle =
@@ -27,55 +32,37 @@ constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 // show has finished.
 constexpr UINT kBringToFront = WM_APP + 10;
 constexpr int kBrowseIconSize = 16;
-constexpr int kLabelHeight = 13;
-// Between a caption and the control after it in its row, at 96 dpi.
-constexpr int kCaptionGap = 3;
 // Between a check box's box and its text, at 96 dpi.
 constexpr int kCheckBoxTextGap = 4;
-// The interval field's row, right of its label.
-constexpr std::array kIntervalRow{kIdInterval, kIdStart, kIdStop, kIdReset};
+// The image button shows its icon; this text is the name a screen reader
+// speaks.
+constexpr const char* kBrowseName = "Browse";
 
-struct ControlText {
-    ControlId id;
+// The native control of each kind of the design's controls (the interval
+// field is a TIntervalField); a control with a tab order takes a tab stop.
+struct NativeKind {
+    ControlKind kind;
     const wchar_t* className;
     DWORD style;
-    const char* text;
-    const char* hint;
+    DWORD exStyle;
 };
 
 // Labels answer their own clicks (SS_NOTIFY), so that a click on a caption
 // is not taken for a click on the window's background.
-constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY;
-constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheckBox = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-
-// Everything but the interval field and the target's label, in tab order.
-constexpr std::array kControls{
-    ControlText{kIdIntervalLabel, WC_STATICW, kLabel, "Interval (seconds):", nullptr},
-    ControlText{kIdRun, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                "Execute now", "Start the specified application now"},
-    ControlText{kIdTarget, WC_EDITW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, "",
-                "You can input anything: exe, mp3, wav, bat, txt, url"},
-    ControlText{kIdAutoRun, WC_BUTTONW, kButton, "Auto run",
-                "Start this program at Windows start-up"},
-    ControlText{kIdAbout, WC_BUTTONW, kButton, "About", "About this program"},
-    ControlText{
-        kIdStatusBar, STATUSCLASSNAMEW,
-        WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER,
-        "", nullptr},
-    // The icon shows; the text is the name a screen reader speaks.
-    ControlText{kIdBrowse, WC_BUTTONW, kButton | BS_ICON, "Browse", "Browse for a file"},
-    ControlText{kIdRunOnce, WC_BUTTONW, kCheckBox, "once and", nullptr},
-    ControlText{kIdStart, WC_BUTTONW, kButton, "Start", nullptr},
-    ControlText{kIdStop, WC_BUTTONW, kButton, "Stop", nullptr},
-    ControlText{kIdReset, WC_BUTTONW, kButton, "Reset", nullptr},
-    ControlText{kIdMakeNoise, WC_BUTTONW, kCheckBox, "make noise", nullptr},
-    ControlText{kIdHome, WC_BUTTONW, kButton, "Home", nullptr},
+constexpr std::array kNativeKinds{
+    NativeKind{ControlKind::Label, WC_STATICW, SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 0},
+    NativeKind{ControlKind::Button, WC_BUTTONW, BS_PUSHBUTTON, 0},
+    NativeKind{ControlKind::DefaultButton, WC_BUTTONW, BS_DEFPUSHBUTTON, 0},
+    NativeKind{ControlKind::Edit, WC_EDITW, ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    NativeKind{ControlKind::StatusBar, STATUSCLASSNAMEW,
+               SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0},
+    NativeKind{ControlKind::ImageButton, WC_BUTTONW, BS_PUSHBUTTON | BS_ICON, 0},
+    NativeKind{ControlKind::CheckBox, WC_BUTTONW, BS_AUTOCHECKBOX, 0},
 };
 
-constexpr const char* kIntervalHint =
-    "Time interval (in seconds) to start the specified application. If this box is green, "
-    "then the timer is running, if it is dark, then the timer is stopped.";
+const NativeKind& NativeOf(ControlKind kind) {
+    return *std::ranges::find(kNativeKinds, kind, &NativeKind::kind);
+}
 
 HMENU AsMenuId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
@@ -132,7 +119,8 @@ TMainForm::TMainForm(TApplication& application, ICountdownServices& services, ID
     : application_(application),
       services_(services),
       desktop_(desktop),
-      settingsPath_(std::move(settingsPath)) {
+      logic_(*this, *this, *this, services,
+             {std::move(settingsPath), [] { return std::string(kDefaultTarget); }}, kHomePage) {
     CreateWindowFromDesign();
     FormCreate();
 }
@@ -161,9 +149,10 @@ void TMainForm::CreateWindowFromDesign() {
     windowClass.lpszClassName = kFormClass;
     RegisterClassExW(&windowClass);  // already there for a second form of the process
 
-    window_ = CreateWindowExW(kFormExStyle, kFormClass, Widen(kDesignCaption).c_str(), kFormStyle,
-                              kDesignLeft, kDesignTop, kDesignClientWidth, kDesignClientHeight,
-                              application_.Handle(), nullptr, instance, this);
+    window_ =
+        CreateWindowExW(kFormExStyle, kFormClass, Widen(form::kDesignTitle).c_str(), kFormStyle,
+                        form::kDesignLeft, form::kDesignTop, form::kDesignClientWidth,
+                        form::kDesignClientHeight, application_.Handle(), nullptr, instance, this);
     if (window_ == nullptr) {
         throw std::runtime_error("Cannot create the main window");
     }
@@ -171,9 +160,9 @@ void TMainForm::CreateWindowFromDesign() {
     SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
     dpi_ = WindowDpi(window_);
-    const SIZE outer =
-        OuterSizeForClient(ScaleToDpi(kDesignClientWidth, dpi_),
-                           ScaleToDpi(kDesignClientHeight, dpi_), kFormStyle, kFormExStyle, dpi_);
+    const SIZE outer = OuterSizeForClient(ScaleToDpi(form::kDesignClientWidth, dpi_),
+                                          ScaleToDpi(form::kDesignClientHeight, dpi_), kFormStyle,
+                                          kFormExStyle, dpi_);
     SetWindowPos(window_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
@@ -184,32 +173,33 @@ void TMainForm::CreateWindowFromDesign() {
 }
 
 void TMainForm::CreateControls() {
+    // In the design's order, which puts each label just before the field it
+    // names, as a screen reader expects, and the tab stops in tab order.
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const ControlText& control : kControls) {
-        if (control.id == kIdRun) {
-            // After its label: a screen reader names an edit by the caption
-            // just before it.
+    for (const form::ControlDesign& design : form::Design()) {
+        const ControlId id = ChildId(design.id);
+        if (design.kind == ControlKind::SpinEdit) {
             field_ = std::make_unique<TIntervalField>(window_, Bounds{}, dpi_,
                                                       [this] { desktop_.RefuseKey(); });
             controls_[kIdInterval] = field_->Edit();
             controls_[kIdIntervalSpin] = field_->Spin();
             SetWindowTextW(field_->Edit(), std::to_wstring(kIntervalDefault).c_str());
+            continue;
         }
-        if (control.id == kIdTarget) {
-            // The labelled edit: its label comes just before it.
-            targetLabel_ = CreateWindowExW(0, WC_STATICW, L"Run this file", kLabel, 0, 0, 0, 0,
-                                           window_, AsMenuId(kIdTargetLabel), instance, nullptr);
-            controls_[kIdTargetLabel] = targetLabel_;
-        }
-        const DWORD exStyle = control.id == kIdTarget ? WS_EX_CLIENTEDGE : 0;
-        controls_[control.id] =
-            CreateWindowExW(exStyle, control.className, Widen(control.text).c_str(), control.style,
-                            0, 0, 0, 0, window_, AsMenuId(control.id), instance, nullptr);
+        const NativeKind& native = NativeOf(design.kind);
+        const DWORD style = WS_CHILD | WS_VISIBLE | native.style |
+                            (design.tabOrder == form::kNoTabStop ? 0 : WS_TABSTOP);
+        const char* text = design.kind == ControlKind::ImageButton ? kBrowseName : design.caption;
+        controls_[id] =
+            CreateWindowExW(native.exStyle, native.className, Widen(text).c_str(), style, 0, 0, 0,
+                            0, window_, AsMenuId(id), instance, nullptr);
     }
+    targetLabel_ = Control(kIdTargetLabel);
     // One text across the whole status bar.
     int part = -1;
     SendMessageW(Control(kIdStatusBar), SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&part));
-    targetBrush_.reset(CreateSolidBrush(static_cast<COLORREF>(kTargetFieldColour)));
+    targetBrush_.reset(
+        CreateSolidBrush(static_cast<COLORREF>(form::DesignOf(form::ControlId::edtPath).colour)));
     SendMessageW(window_, DM_SETDEFID, kIdRun, 0);
     SetMakeNoise(true);
 }
@@ -229,24 +219,29 @@ void TMainForm::CreateToolTips() {
         tool.lpszText = text.data();
         SendMessageW(toolTip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     };
-    add(field_->Edit(), kIntervalHint);
-    add(field_->Spin(), kIntervalHint);
-    for (const ControlText& control : kControls) {
-        if (control.hint != nullptr) {
-            add(Control(control.id), control.hint);
+    for (const form::ControlDesign& design : form::Design()) {
+        if (design.tooltip == nullptr) {
+            continue;
+        }
+        add(Control(ChildId(design.id)), design.tooltip);
+        if (design.kind == ControlKind::SpinEdit) {
+            add(field_->Spin(), design.tooltip);
         }
     }
 }
 
 void TMainForm::CreateTray() {
     popup_.reset(CreatePopupMenu());
-    AppendMenuW(popup_.get(), MF_STRING, kMenuRun, L"Run");
-    AppendMenuW(popup_.get(), MF_STRING, kMenuExit, L"Exit\tAlt+F4");
+    AppendMenuW(popup_.get(), MF_STRING, kMenuRun, Widen(form::kMenuRunText).c_str());
+    const std::string exit = std::string(form::kMenuExitText) + "\t" + form::kMenuExitShortcut;
+    AppendMenuW(popup_.get(), MF_STRING, kMenuExit, Widen(exit).c_str());
     tray_ = std::make_unique<TTrayIcon>(smallIcon_.get(), Widen(kTrayHint));
     tray_->SetPopupMenu(popup_.get());
-    tray_->OnClick = [this] { Guarded([this] { TrayIconClick(); }); };
-    tray_->OnDblClick = [this] { Guarded([this] { TrayIconDblClick(); }); };
-    tray_->OnMenuCommand = [this](int command) { Command(command, 0); };
+    tray_->OnClick = [this] { logic_.TrayIconClick(); };
+    tray_->OnDblClick = [this] { logic_.TrayIconDblClick(); };
+    tray_->OnMenuCommand = [this](int command) {
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    };
 }
 
 void TMainForm::ApplyDpi(int dpi) {
@@ -268,53 +263,19 @@ void TMainForm::ApplyDpi(int dpi) {
 void TMainForm::Layout() {
     RECT client{};
     GetClientRect(window_, &client);
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    const int gap = ScaleToDpi(kCaptionGap, dpi_);
-    const int labelHeight = ScaleToDpi(kLabelHeight, dpi_);
-
     // Captions take the width of their text in the current font, without
-    // wrapping, as the design's auto-sized labels do. The interval's label
-    // keeps its right edge next to the field and grows to the left; when
-    // even the window's edge leaves too little room, the rest of its row
-    // moves right to make it.
-    const HWND intervalLabel = Control(kIdIntervalLabel);
-    const Bounds designedLabel = PlaceControl(DesignOf(kIdIntervalLabel), dpi_, width, height);
-    const int labelText = TextWidth(intervalLabel);
-    const int labelLeft = std::max(0, designedLabel.left + designedLabel.width - labelText);
-    const int labelRight = labelLeft + labelText;
-    const Bounds designedField = PlaceControl(DesignOf(kIdInterval), dpi_, width, height);
-    const int rowShift = std::max(0, labelRight + gap - designedField.left);
-    MoveTo(intervalLabel, {labelLeft, designedLabel.top, labelText, labelHeight});
-
-    Bounds target{};
-    for (const ControlDesign& design : FormDesign()) {
-        Bounds bounds = PlaceControl(design, dpi_, width, height);
-        if (std::ranges::find(kIntervalRow, design.id) != kIntervalRow.end()) {
-            bounds.left += rowShift;
+    // wrapping, as the design's auto-sized labels do.
+    const form::CaptionNeeds needs{TextWidth(Control(kIdIntervalLabel)), TextWidth(targetLabel_),
+                                   CheckBoxWidth(Control(kIdRunOnce)),
+                                   CheckBoxWidth(Control(kIdMakeNoise))};
+    const form::FormLayout layout =
+        form::LayoutForm(dpi_, client.right - client.left, client.bottom - client.top, needs);
+    for (const form::ControlDesign& design : form::Design()) {
+        if (design.kind == ControlKind::SpinEdit) {
+            field_->Move(layout[design.id], dpi_);
+        } else {
+            MoveTo(Control(ChildId(design.id)), layout[design.id]);
         }
-        if (design.id == kIdInterval) {
-            field_->Move(bounds, dpi_);
-        } else if (design.id != kIdIntervalLabel) {
-            MoveTo(Control(design.id), bounds);
-        }
-        if (design.id == kIdTarget) {
-            target = bounds;
-        }
-    }
-
-    // The target's label, then the two options to the right of it: each
-    // where the design has it, or after the caption before it when that one
-    // needs the room.
-    const Bounds targetLabel = PlaceTargetLabel(target, dpi_, TextWidth(targetLabel_), labelHeight);
-    MoveTo(targetLabel_, targetLabel);
-    int previousRight = targetLabel.left + targetLabel.width;
-    for (const ControlId id : {kIdRunOnce, kIdMakeNoise}) {
-        Bounds bounds = PlaceControl(DesignOf(id), dpi_, width, height);
-        bounds.left = std::max(bounds.left, previousRight + gap);
-        bounds.width = std::max(bounds.width, CheckBoxWidth(Control(id)));
-        MoveTo(Control(id), bounds);
-        previousRight = bounds.left + bounds.width;
     }
 }
 
@@ -345,35 +306,18 @@ HWND TMainForm::Control(ControlId id) const {
 
 void TMainForm::FormCreate() {
     application_.BecomeToolWindow();
-    // Clears ElapsedSeconds and makes the ticker, stopped, bound to
-    // TimerTick and TimerStateChanged.
-    controller_ = std::make_unique<TCountdownController>(*this, services_);
-    InitMainWindow();
-}
-
-void TMainForm::InitMainWindow() {
-    if (settingsPath_.empty()) {
-        LoadSettings(*this, controller_->Ticker(), kDefaultTarget);
-    } else {
-        LoadSettings(*this, controller_->Ticker(), settingsPath_, kDefaultTarget);
-    }
+    // Clears ElapsedSeconds, makes the ticker bound to TimerTick and
+    // TimerStateChanged and loads the settings, which start or stop it.
+    logic_.FormCreate();
     // Themed tooltips ignore the colour; the classic look keeps it.
     SetWindowTheme(toolTip_.get(), L"", L"");
     SendMessageW(toolTip_.get(), TTM_SETTIPBKCOLOR, static_cast<WPARAM>(kTooltipColour), 0);
     SendMessageW(toolTip_.get(), TTM_SETTIPTEXTCOLOR,
                  static_cast<WPARAM>(kFixedBackgroundTextColour), 0);
-    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, kTooltipInitialMs);
-    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_RESHOW, kTooltipReshowMs);
-    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, kTooltipAutoPopMs);
+    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_INITIAL, form::kTooltipInitialMs);
+    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_RESHOW, form::kTooltipReshowMs);
+    SendMessageW(toolTip_.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, form::kTooltipHideMs);
     HideTaskbarButton();
-}
-
-void TMainForm::FormDestroy() {
-    if (settingsPath_.empty()) {
-        SaveSettings(*this, controller_->Ticker());
-    } else {
-        SaveSettings(*this, controller_->Ticker(), settingsPath_);
-    }
 }
 
 void TMainForm::Destroy() {
@@ -382,14 +326,10 @@ void TMainForm::Destroy() {
     }
     destroyed_ = true;
     ShowWindow(window_, SW_HIDE);
-    try {
-        FormDestroy();
-    } catch (const std::exception& error) {
-        // The program ends all the same.
-        ShowException(error);
-    }
-    // A running ticker notifies its stop to the still existing window.
-    controller_.reset();
+    // Saves the settings (a failure goes to the error box, and the program
+    // ends all the same), then the ticker notifies its stop to the still
+    // existing window.
+    logic_.FormDestroy();
     DestroyWindow(window_);
     field_.reset();
     tray_.reset();
@@ -450,139 +390,38 @@ void TMainForm::MinimizeApplication() {
     }
 }
 
-void TMainForm::TrayIconClick() {
-    if (IsWindowVisible(window_)) {
-        MinimizeApplication();
-        HideMainWindow();
-    } else {
-        ShowMainWindow();
-    }
-}
-
-void TMainForm::TrayIconDblClick() {
-    btnRunClick();
+bool TMainForm::WindowShown() const {
+    return IsWindowVisible(window_) != FALSE && IsIconic(window_) == FALSE;
 }
 
 // ---------------------------------------------------------------------------
-// Handlers
+// What the shared handlers ask of the desktop
 
-template <typename Handler>
-void TMainForm::Guarded(Handler&& handler) {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        ShowException(error);
-    }
+void TMainForm::ShowInfo(const std::string& text) {
+    desktop_.ShowInfo(window_, text);
 }
 
-void TMainForm::ShowException(const std::exception& error) {
-    desktop_.ShowError(destroyed_ ? nullptr : window_, error.what());
+void TMainForm::ShowError(const std::string& message) {
+    desktop_.ShowError(destroyed_ ? nullptr : window_, message);
 }
 
-void TMainForm::FormActivate() {
-    HideTaskbarButton();
-}
-
-void TMainForm::FormClick() {
-    controller_->ShowCountdown();
-}
-
-void TMainForm::spnTimeChange() {
-    // The design's first text arrives before the countdown exists.
-    if (controller_) {
-        controller_->IntervalChanged();
-    }
-}
-
-void TMainForm::btnRunClick() {
-    controller_->ExecuteNow();
-}
-
-void TMainForm::btnStartClick() {
-    controller_->Start();
-}
-
-void TMainForm::btnStopClick() {
-    controller_->Stop();
-}
-
-void TMainForm::btnResetClick() {
-    controller_->Reset();
-}
-
-void TMainForm::btnBrowseClick() {
-    const std::string target = Target();
-    openDialog_.InitialDir = BrowseInitialFolder(target, ProgramFolder());
-    if (desktop_.Browse(window_, openDialog_)) {
-        SetTarget(openDialog_.FileName);
-    }
-}
-
-void TMainForm::btnAutoRunClick() {
+void TMainForm::AutoStartSelf() {
     desktop_.AutoStartSelf();
 }
 
-void TMainForm::btnAboutClick() {
-    desktop_.ShowInfo(window_, AboutText());
-    services_.OpenTarget(kHomePage);
-}
-
-void TMainForm::btnHomeClick() {
-    services_.OpenTarget(kHomePage);
-}
-
-void TMainForm::mnuExitClick() {
-    SendMessageW(window_, WM_CLOSE, 0, 0);
+void TMainForm::btnBrowseClick() {
+    logic_.Guarded([this] {
+        openDialog_.InitialDir =
+            form::BrowseInitialFolder(Target(), ProgramFolder(), kFolderSeparators);
+        if (desktop_.Browse(window_, openDialog_)) {
+            SetTarget(openDialog_.FileName);
+        }
+    });
 }
 
 void TMainForm::Press(int id) {
     SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(static_cast<ControlId>(id))));
-}
-
-void TMainForm::Command(int id, int code) {
-    if (id == kIdInterval) {
-        if (code == EN_CHANGE) {
-            Guarded([this] { spnTimeChange(); });
-        }
-        return;
-    }
-    if (code != BN_CLICKED) {
-        return;
-    }
-    switch (id) {
-        case kIdRun:
-        case kMenuRun:
-            Guarded([this] { btnRunClick(); });
-            break;
-        case kIdStart:
-            Guarded([this] { btnStartClick(); });
-            break;
-        case kIdStop:
-            Guarded([this] { btnStopClick(); });
-            break;
-        case kIdReset:
-            Guarded([this] { btnResetClick(); });
-            break;
-        case kIdBrowse:
-            Guarded([this] { btnBrowseClick(); });
-            break;
-        case kIdAutoRun:
-            Guarded([this] { btnAutoRunClick(); });
-            break;
-        case kIdAbout:
-            Guarded([this] { btnAboutClick(); });
-            break;
-        case kIdHome:
-            Guarded([this] { btnHomeClick(); });
-            break;
-        case kMenuExit:
-            Guarded([this] { mnuExitClick(); });
-            break;
-        default:
-            // IDCANCEL from Esc among them: the window has no cancel button.
-            break;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -630,94 +469,172 @@ LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam,
     return form->Message(message, wParam, lParam);
 }
 
+// What a message names: for WM_COMMAND and WM_NOTIFY the control or menu
+// item it comes from and its notification, for WM_CTLCOLOREDIT the control it
+// paints, for WM_SYSCOMMAND the command, and for the rest the low word of
+// wParam (the size type, the activation state, the show flag).
+struct TMainForm::Route {
+    UINT message;
+    INT_PTR id;
+    int code;
+    Reply (*handler)(TMainForm& form, WPARAM wParam, LPARAM lParam);
+};
+
+namespace {
+
+constexpr int kAny = INT_MIN;
+
+}  // namespace
+
+template <void (form::TMainFormLogic::*Handler)()>
+TMainForm::Reply TMainForm::Fire(TMainForm& form, WPARAM, LPARAM) {
+    (form.logic_.*Handler)();
+    return 0;
+}
+
+// The first row that matches answers; a reply of nullopt hands the message on
+// to the dialog manager, as a message without a row goes.
+const TMainForm::Route TMainForm::kRoutes[] = {
+    {WM_COMMAND, kIdInterval, EN_CHANGE, &Fire<&form::TMainFormLogic::spnTimeChange>},
+    {WM_COMMAND, kIdRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnRunClick>},
+    {WM_COMMAND, kMenuRun, 0, &Fire<&form::TMainFormLogic::btnRunClick>},
+    {WM_COMMAND, kIdStart, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStartClick>},
+    {WM_COMMAND, kIdStop, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStopClick>},
+    {WM_COMMAND, kIdReset, BN_CLICKED, &Fire<&form::TMainFormLogic::btnResetClick>},
+    {WM_COMMAND, kIdAutoRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAutoRunClick>},
+    {WM_COMMAND, kIdAbout, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAboutClick>},
+    {WM_COMMAND, kIdHome, BN_CLICKED, &Fire<&form::TMainFormLogic::btnHomeClick>},
+    {WM_COMMAND, kIdBrowse, BN_CLICKED,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.btnBrowseClick();
+         return 0;
+     }},
+    // mnuExit: closing the window ends the program.
+    {WM_COMMAND, kMenuExit, 0,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         SendMessageW(form.window_, WM_CLOSE, 0, 0);
+         return 0;
+     }},
+    // Every other command, IDCANCEL from Esc among them: the window has no
+    // cancel button.
+    {WM_COMMAND, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return 0; }},
+    {WM_NOTIFY, kIdIntervalSpin, static_cast<int>(UDN_DELTAPOS),
+     [](TMainForm& form, WPARAM, LPARAM lParam) -> Reply {
+         return form.field_->SpinNotified(*reinterpret_cast<const NMUPDOWN*>(lParam));
+     }},
+    {WM_CTLCOLOREDIT, kIdInterval, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
+         return reinterpret_cast<LRESULT>(
+             form.field_->PaintBackground(reinterpret_cast<HDC>(wParam)));
+     }},
+    {WM_CTLCOLOREDIT, kIdTarget, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
+         const auto dc = reinterpret_cast<HDC>(wParam);
+         SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
+         SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
+         return reinterpret_cast<LRESULT>(form.targetBrush_.get());
+     }},
+    // Minimize to tray, whoever minimized the window.
+    {WM_SIZE, kAny, SIZE_MINIMIZED,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.HideMainWindow();
+         return 0;
+     }},
+    {WM_SIZE, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.Layout();
+         return 0;
+     }},
+    {WM_SYSCOMMAND, kAny, SC_MINIMIZE,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.logic_.Guarded([&form] { form.MinimizeApplication(); });
+         return 0;
+     }},
+    {WM_ACTIVATE, kAny, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
+         // The dialog manager first puts the focus back where it was.
+         const LRESULT result = DefDlgProcW(form.window_, WM_ACTIVATE, wParam, lParam);
+         if (LOWORD(wParam) != WA_INACTIVE) {
+             form.FocusInitialControl();
+             form.logic_.FormActivate();
+         }
+         return result;
+     }},
+    {WM_SHOWWINDOW, kAny, TRUE,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         PostMessageW(form.window_, kBringToFront, 0, 0);
+         return std::nullopt;
+     }},
+    {kBringToFront, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         if (IsWindowVisible(form.window_)) {
+             SetForegroundWindow(form.window_);
+         }
+         return 0;
+     }},
+    {WM_LBUTTONDOWN, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.backgroundPressed_ = true;
+         return std::nullopt;
+     }},
+    {WM_LBUTTONUP, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         if (std::exchange(form.backgroundPressed_, false)) {
+             form.logic_.FormClick();
+         }
+         return std::nullopt;
+     }},
+    // Ends the message loop; the window is destroyed after it.
+    {WM_CLOSE, kAny, kAny,
+     [](TMainForm&, WPARAM, LPARAM) -> Reply {
+         PostQuitMessage(0);
+         return 0;
+     }},
+    {WM_QUERYENDSESSION, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return TRUE; }},
+    // The system may end the process as soon as this returns.
+    {WM_ENDSESSION, kAny, TRUE,
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.Destroy();
+         PostQuitMessage(0);
+         return 0;
+     }},
+    {WM_DPICHANGED, kAny, kAny,
+     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
+         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+         SetWindowPos(form.window_, nullptr, suggested->left, suggested->top,
+                      suggested->right - suggested->left, suggested->bottom - suggested->top,
+                      SWP_NOZORDER | SWP_NOACTIVATE);
+         form.ApplyDpi(HIWORD(wParam));
+         return 0;
+     }},
+};
+
 LRESULT TMainForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            Command(LOWORD(wParam), HIWORD(wParam));
-            return 0;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (field_ && header->hwndFrom == field_->Spin() && header->code == UDN_DELTAPOS) {
-                return field_->SpinNotified(*reinterpret_cast<const NMUPDOWN*>(lParam));
+    INT_PTR id = 0;
+    int code = LOWORD(wParam);
+    if (message == WM_COMMAND) {
+        id = LOWORD(wParam);
+        code = HIWORD(wParam);
+    } else if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        id = static_cast<INT_PTR>(header->idFrom);
+        code = static_cast<int>(header->code);
+    } else if (message == WM_CTLCOLOREDIT) {
+        id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+    } else if (message == WM_SYSCOMMAND) {
+        code = static_cast<int>(wParam & 0xFFF0);
+    }
+    // Before the controls exist only the default processing applies.
+    if (field_) {
+        for (const Route& route : kRoutes) {
+            if (route.message == message && (route.id == kAny || route.id == id) &&
+                (route.code == kAny || route.code == code)) {
+                if (const Reply reply = route.handler(*this, wParam, lParam)) {
+                    return *reply;
+                }
+                break;
             }
-            break;
         }
-        case WM_CTLCOLOREDIT: {
-            const auto dc = reinterpret_cast<HDC>(wParam);
-            const auto control = reinterpret_cast<HWND>(lParam);
-            if (field_ && control == field_->Edit()) {
-                return reinterpret_cast<LRESULT>(field_->PaintBackground(dc));
-            }
-            if (control == Control(kIdTarget)) {
-                SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
-                SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
-                return reinterpret_cast<LRESULT>(targetBrush_.get());
-            }
-            break;
-        }
-        case WM_SIZE:
-            if (wParam == SIZE_MINIMIZED) {
-                // Minimize to tray, whoever minimized the window.
-                HideMainWindow();
-            } else if (field_) {
-                Layout();
-            }
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-                Guarded([this] { MinimizeApplication(); });
-                return 0;
-            }
-            break;
-        case WM_ACTIVATE: {
-            const LRESULT result = DefDlgProcW(window_, message, wParam, lParam);
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                FocusInitialControl();
-                Guarded([this] { FormActivate(); });
-            }
-            return result;
-        }
-        case WM_SHOWWINDOW:
-            if (wParam != FALSE) {
-                PostMessageW(window_, kBringToFront, 0, 0);
-            }
-            break;
-        case kBringToFront:
-            if (IsWindowVisible(window_)) {
-                SetForegroundWindow(window_);
-            }
-            return 0;
-        case WM_LBUTTONDOWN:
-            backgroundPressed_ = true;
-            break;
-        case WM_LBUTTONUP:
-            if (std::exchange(backgroundPressed_, false)) {
-                Guarded([this] { FormClick(); });
-            }
-            break;
-        case WM_CLOSE:
-            // Ends the message loop; the window is destroyed after it.
-            PostQuitMessage(0);
-            return 0;
-        case WM_QUERYENDSESSION:
-            return TRUE;
-        case WM_ENDSESSION:
-            if (wParam != FALSE) {
-                // The system may end the process as soon as this returns.
-                Destroy();
-                PostQuitMessage(0);
-            }
-            return 0;
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
-                         suggested->right - suggested->left, suggested->bottom - suggested->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            ApplyDpi(HIWORD(wParam));
-            return 0;
-        }
-        default:
-            break;
     }
     return DefDlgProcW(window_, message, wParam, lParam);
 }
@@ -837,9 +754,9 @@ void TMainForm::SetHeight(int height) {
 }
 
 WindowSize TMainForm::MinimumSize() const {
-    const SIZE outer =
-        OuterSizeForClient(ScaleToDpi(kMinimumClientWidth, dpi_),
-                           ScaleToDpi(kMinimumClientHeight, dpi_), kFormStyle, kFormExStyle, dpi_);
+    const SIZE outer = OuterSizeForClient(ScaleToDpi(form::kMinimumClientWidth, dpi_),
+                                          ScaleToDpi(form::kMinimumClientHeight, dpi_), kFormStyle,
+                                          kFormExStyle, dpi_);
     return {outer.cx, outer.cy};
 }
 

@@ -1,20 +1,22 @@
 #pragma once
 
-// The main window TMainForm: the interval, the target, the two options, the
-// command buttons and the status line, with the tray icon and its menu. It is
-// the countdown's view and the settings' view; the countdown logic behind its
-// handlers is TCountdownController.
+// The main window TMainForm: the native controls made from the shared design
+// (ui/form/design.h) and laid out by its rules, the tray icon and its menu.
+// It is the countdown's view, the settings' view and the port of the shared
+// handlers (ui/form/main_form_logic.h), to which it forwards the native
+// events.
 
 #include <windows.h>
 
-#include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/countdown.h"
 #include "settings/settings.h"
+#include "ui/form/main_form_logic.h"
 #include "ui/win32/application.h"
 #include "ui/win32/desktop.h"
 #include "ui/win32/form_layout.h"
@@ -25,22 +27,16 @@
 
 namespace zephrant::win32 {
 
-inline constexpr const char* kDesignCaption = "QuarnTimer";
 inline constexpr const char* kDefaultTarget = "calc.exe";
 // The maker's web site, opened by About and Home; set by the build.
 inline constexpr const char* kHomePage = ZEPHRANT_HOME_PAGE;
-
-// Tooltips: colour in 0x00BBGGRR order, and their delays.
-inline constexpr int kTooltipInitialMs = 150;
-inline constexpr int kTooltipReshowMs = 20;
-inline constexpr int kTooltipAutoPopMs = 2500;
 
 enum MenuId : int {
     kMenuRun = 200,  // mnuRun
     kMenuExit,       // mnuExit
 };
 
-class TMainForm final : public ICountdownView, public ISettingsView {
+class TMainForm final : public ICountdownView, public ISettingsView, private form::IMainFormPort {
   public:
     // Creates the window from its design and adds the tray icon, then runs
     // FormCreate, which loads the settings. settingsPath empty: the program's
@@ -59,7 +55,8 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     HMENU PopupMenu() const { return popup_.get(); }
     TIntervalField& IntervalField() { return *field_; }
     TTrayIcon& TrayIcon() { return *tray_; }
-    TCountdownController& Controller() { return *controller_; }
+    form::TMainFormLogic& Logic() { return logic_; }
+    TCountdownController& Controller() { return logic_.Controller(); }
     TOpenDialog& OpenDialog() { return openDialog_; }
     int Dpi() const { return dpi_; }
 
@@ -108,29 +105,27 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     std::string Caption() const;
 
     // The tray component's operations.
-    void HideMainWindow();
-    void HideTaskbarButton();
-
-    // Event handlers.
-    void FormActivate();
-    void FormClick();
-    void spnTimeChange();
-    void btnRunClick();
-    void btnStartClick();
-    void btnStopClick();
-    void btnResetClick();
-    void btnBrowseClick();
-    void btnAutoRunClick();
-    void btnAboutClick();
-    void btnHomeClick();
-    void mnuExitClick();
-    void TrayIconClick();
-    void TrayIconDblClick();
+    void HideMainWindow() override;
+    void HideTaskbarButton() override;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The window's messages go through one table, kRoutes, from a message,
+    // its control and notification to what answers it; nullopt hands the
+    // message on to the default processing.
+    using Reply = std::optional<LRESULT>;
+    struct Route;
+    static const Route kRoutes[];
+    // A row's answer that runs one of the shared handlers.
+    template <void (form::TMainFormLogic::*Handler)()>
+    static Reply Fire(TMainForm& form, WPARAM wParam, LPARAM lParam);
     LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam);
-    void Command(int id, int code);
+
+    // form::IMainFormPort, besides the two above.
+    bool WindowShown() const override;
+    void ShowInfo(const std::string& text) override;
+    void ShowError(const std::string& message) override;
+    void AutoStartSelf() override;
 
     void CreateWindowFromDesign();
     void CreateControls();
@@ -142,23 +137,16 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     int CheckBoxWidth(HWND control) const;
 
     void FormCreate();
-    void InitMainWindow();
-    void FormDestroy();
+    void btnBrowseClick();
 
     void ShowWindowNow();
     void FocusInitialControl();
     RECT RestoredRect() const;
     void Press(int id);
-    // Runs a handler; an error it raises goes to the error box, as the
-    // platform does for every event.
-    template <typename Handler>
-    void Guarded(Handler&& handler);
-    void ShowException(const std::exception& error);
 
     TApplication& application_;
     ICountdownServices& services_;
     IDesktop& desktop_;
-    std::string settingsPath_;
 
     HWND window_ = nullptr;
     int dpi_ = kDesignDpi;
@@ -174,7 +162,7 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     UniqueMenu popup_;
     TOpenDialog openDialog_;
     std::unique_ptr<TTrayIcon> tray_;
-    std::unique_ptr<TCountdownController> controller_;
+    form::TMainFormLogic logic_;
 
     // A maximize asked for before the window first shows.
     bool pendingMaximized_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/win32/wide_text.h"
+#include "ui/form/texts.h"
 
 namespace zephrant::win32 {
 
@@ -24,17 +25,15 @@ std::wstring DialogFilter(std::string_view filter) {
     return result;
 }
 
-std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder) {
-    if (target.empty()) {
-        return programFolder;
-    }
-    const std::size_t separator = target.find_last_of("\\:");
-    return separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
+std::string OpenDialogFilter() {
+    return std::string(form::kFilterApplications) + "|*.exe; *.bat; *.cmd|" +
+           form::kFilterMultimedia + "|*.mp3; *.avi; *.wav; *.snd; *.mpg; *.jpg; *.bmp|" +
+           form::kFilterAllFiles + "|*.*";
 }
 
 bool TOpenDialog::Execute(HWND owner) {
-    const std::wstring filter = DialogFilter(kOpenDialogFilter);
-    const std::wstring title = Widen(kOpenDialogTitle);
+    const std::wstring filter = DialogFilter(OpenDialogFilter());
+    const std::wstring title = Widen(form::kBrowseTitle);
     const std::wstring initialDir = Widen(InitialDir);
     std::vector<wchar_t> file(kFileBufferSize, L'\0');
     const std::wstring start = Widen(FileName);

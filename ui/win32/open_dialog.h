@@ -11,20 +11,17 @@
 
 namespace zephrant::win32 {
 
-inline constexpr const char* kOpenDialogTitle = "Choose a file...";
-// Label and pattern pairs, separated by "|".
-inline constexpr const char* kOpenDialogFilter =
-    "Applications|*.exe; *.bat; *.cmd|Multimedia|*.mp3; *.avi; *.wav; *.snd; *.mpg; *.jpg; "
-    "*.bmp|All files|*.*";
+// What ends the folder part of a target, for Browse's first folder
+// (form::BrowseInitialFolder): a URL's scheme keeps its colon.
+inline constexpr const char* kFolderSeparators = "\\:";
+
+// The shared filter names with this system's patterns: label and pattern
+// pairs, separated by "|".
+std::string OpenDialogFilter();
 
 // The "|"-separated filter in the dialog's form: every part ended by a zero,
 // and one more zero at the end.
 std::wstring DialogFilter(std::string_view filter);
-
-// Where Browse starts: the folder part of the target, up to and including its
-// last "\" or ":" (empty for a bare name, leaving the choice to the dialog),
-// or programFolder when the target is empty.
-std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder);
 
 class TOpenDialog {
   public:

@@ -3,13 +3,14 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 namespace zephrant::win32 {
 
 namespace {
 
 constexpr const wchar_t* kTrayWindowClass = L"ZephrantTrayWindow";
-constexpr UINT_PTR kClickTimer = 1;
 
 ATOM RegisterTrayClass(HINSTANCE instance, WNDPROC proc) {
     WNDCLASSEXW windowClass{};
@@ -26,8 +27,13 @@ ATOM RegisterTrayClass(HINSTANCE instance, WNDPROC proc) {
 TTrayIcon::TTrayIcon(HICON icon, const std::wstring& hint)
     : icon_(icon),
       hint_(hint.substr(0, std::min(hint.size(), kHintMax))),
-      doubleClickMs_(GetDoubleClickTime()),
-      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
+      clock_([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }) {
+    SetDoubleClickTime(GetDoubleClickTime());
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterTrayClass(instance, &WindowProc);
     // A hidden top-level window rather than a message-only one: only
@@ -88,46 +94,60 @@ LRESULT TTrayIcon::Message(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (message == WM_TIMER && wParam == kClickTimer) {
-        KillTimer(window_.get(), kClickTimer);
-        if (clickPending_) {
-            clickPending_ = false;
-            if (OnClick) {
-                OnClick();
-            }
-        }
+        StopClickTimer();
+        gestures_->ClickTimerElapsed();
         return 0;
     }
     return DefWindowProcW(window_.get(), message, wParam, lParam);
 }
 
+void TTrayIcon::SetDoubleClickTime(UINT ms) {
+    StopClickTimer();
+    gestures_.emplace(static_cast<form::ITrayGesturePort&>(*this), static_cast<int>(ms));
+}
+
 void TTrayIcon::ShellReport(UINT mouseMessage) {
+    // A double click comes as a button-down, then a double click in place of
+    // the second button-down; the button-ups say nothing more.
     switch (mouseMessage) {
         case WM_LBUTTONDOWN:
-            // A double click sends no button-down of its own before its up.
-            swallowNextUp_ = false;
-            break;
-        case WM_LBUTTONUP:
-            if (swallowNextUp_) {
-                swallowNextUp_ = false;
-                break;
-            }
-            // A click counts only once no second click can follow it.
-            clickPending_ = true;
-            SetTimer(window_.get(), kClickTimer, doubleClickMs_, nullptr);
+            gestures_->Gesture(form::TrayGesture::Click, clock_());
             break;
         case WM_LBUTTONDBLCLK:
-            KillTimer(window_.get(), kClickTimer);
-            clickPending_ = false;
-            swallowNextUp_ = true;
-            if (OnDblClick) {
-                OnDblClick();
-            }
+            gestures_->Gesture(form::TrayGesture::DoubleClick, clock_());
+            break;
+        case WM_MBUTTONUP:
+            gestures_->Gesture(form::TrayGesture::MiddleClick, clock_());
             break;
         case WM_RBUTTONUP:
             ShowPopup();
             break;
         default:
             break;
+    }
+}
+
+void TTrayIcon::StartClickTimer(int ms) {
+    clickDue_ = clock_() + ms;
+    SetTimer(window_.get(), kClickTimer, static_cast<UINT>(ms), nullptr);
+}
+
+void TTrayIcon::StopClickTimer() {
+    clickDue_.reset();
+    if (window_) {
+        KillTimer(window_.get(), kClickTimer);
+    }
+}
+
+void TTrayIcon::TrayIconClick() {
+    if (OnClick) {
+        OnClick();
+    }
+}
+
+void TTrayIcon::TrayIconDblClick() {
+    if (OnDblClick) {
+        OnDblClick();
     }
 }
 

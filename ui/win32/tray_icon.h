@@ -1,21 +1,24 @@
 #pragma once
 
-// The notification-area icon with its tooltip and popup menu. It turns the
-// shell's mouse reports into the program's events: a single left click is
-// reported only when the double-click time has passed without a second
-// click, a double click is reported alone, and the right button opens the
-// popup menu. The icon is put back when the taskbar is re-created.
+// The notification-area icon with its tooltip and popup menu. It feeds the
+// shell's mouse reports to the shared gesture decoder (ui/form/
+// tray_gestures.h), which makes the click and double-click events of them;
+// the right button opens the popup menu. The icon is put back when the
+// taskbar is re-created.
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "ui/form/tray_gestures.h"
 #include "ui/win32/win_handles.h"
 
 namespace zephrant::win32 {
 
-class TTrayIcon {
+class TTrayIcon final : private form::ITrayGesturePort {
   public:
     // The shell's reports arrive at the icon's window as this message.
     static constexpr UINT kCallbackMessage = WM_APP + 1;
@@ -23,11 +26,14 @@ class TTrayIcon {
     static constexpr std::size_t kHintMax = 127;
     // The icon's id with the shell, under the icon's window.
     static constexpr UINT kIconId = 1;
+    // The timer of a click that waits for the double-click time, on the
+    // icon's window.
+    static constexpr UINT_PTR kClickTimer = 1;
 
     // Adds the icon at once. The icon handle stays the caller's.
     TTrayIcon(HICON icon, const std::wstring& hint);
     // Removes the icon.
-    ~TTrayIcon();
+    ~TTrayIcon() override;
     TTrayIcon(const TTrayIcon&) = delete;
     TTrayIcon& operator=(const TTrayIcon&) = delete;
 
@@ -41,7 +47,12 @@ class TTrayIcon {
     // arrive at OnMenuCommand.
     void SetPopupMenu(HMENU menu) { popup_ = menu; }
     // The double-click time; the system's unless a test sets another.
-    void SetDoubleClickTime(UINT ms) { doubleClickMs_ = ms; }
+    void SetDoubleClickTime(UINT ms);
+    // Milliseconds on a steady clock, the time of each report; a test may
+    // set its own.
+    void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+    // When a click that waits for the double-click time is due, by the clock.
+    std::optional<std::int64_t> ClickDue() const { return clickDue_; }
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
@@ -54,16 +65,20 @@ class TTrayIcon {
     void ShowPopup();
     bool AddIcon();
 
+    void StartClickTimer(int ms) override;
+    void StopClickTimer() override;
+    void TrayIconClick() override;
+    void TrayIconDblClick() override;
+
     HICON icon_;
     std::wstring hint_;
-    UINT doubleClickMs_;
     UINT taskbarCreated_;
     UniqueWindow window_;
     HMENU popup_ = nullptr;
     bool added_ = false;
-    bool clickPending_ = false;
-    // The button-up that ends a double click is not a click of its own.
-    bool swallowNextUp_ = false;
+    std::function<std::int64_t()> clock_;
+    std::optional<std::int64_t> clickDue_;
+    std::optional<form::TTrayGestures> gestures_;
 };
 
 }  // namespace zephrant::win32
