@@ -166,8 +166,11 @@ TEST_F(IntervalEditTest, LeavingForAnotherControlClampsButLeavingTheWindowDoesNo
         {Qt::ShortcutFocusReason, "2", "3"},
         {Qt::ActiveWindowFocusReason, "1", "1"},
         {Qt::PopupFocusReason, "1", "1"},
-        // Not an integer reads as 3, which is in range: the text stays.
-        {Qt::TabFocusReason, "abc", "abc"},
+        // Not an integer runs as 3 and shows as 3; an integer in the range
+        // stays as typed.
+        {Qt::TabFocusReason, "abc", "3"},
+        {Qt::MouseFocusReason, "90.5", "3"},
+        {Qt::ActiveWindowFocusReason, "90.5", "90.5"},
         {Qt::TabFocusReason, "0010", "0010"},
     };
     for (const Case& c : cases) {

@@ -567,6 +567,36 @@ TEST_F(MainFormTest, ButtonsDriveTheController) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(MainFormTest, AMistypedIntervalShowsAsTheThreeSecondsItRunsFrom) {
+    WriteSettings("[User]\nspnTime=60\nedtPath=/no/such/target\nMakeNoise=0\n");
+    Create();
+    Show();
+    const auto type = [this](const char* text) {
+        ui->spnTime->setFocus(Qt::OtherFocusReason);
+        ui->spnTime->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(ui->spnTime, QString::fromLatin1(text));
+        ASSERT_EQ(ui->spnTime->Text(), text);
+    };
+    // Moving the focus on.
+    type("90.5");
+    QTest::keyClick(ui->spnTime, Qt::Key_Tab);
+    ASSERT_FALSE(ui->spnTime->hasFocus());
+    EXPECT_EQ(ui->spnTime->Text(), "3");
+
+    // Start with the focus still in the field.
+    ui->btnStop->click();
+    type("12-9");
+    ui->btnStart->click();
+    EXPECT_TRUE(ui->spnTime->hasFocus());
+    EXPECT_EQ(ui->spnTime->Text(), "3");
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:3s");
+    log.clear();
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_THAT(log, ElementsAre("open /no/such/target"));
+}
+
 TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
     struct Way {
         const char* name;
@@ -689,14 +719,14 @@ TEST_F(MainFormTest, AboutShowsTheBoxThenOpensTheHomePage) {
     EXPECT_THAT(log, ElementsAre(std::string("open ") + kHome));
 }
 
-TEST_F(MainFormTest, AboutOpensTheHomePageAlsoWhenTheProgramEndsWhileItsBoxIsUp) {
+TEST_F(MainFormTest, AboutOpensNoHomePageWhenTheProgramEndsWhileItsBoxIsUp) {
     Create();
     Show();
-    // A quit signal or the tray's "Exit" while the box waits for the user.
-    desktop->whileInfoShows = [this] { form->close(); };
+    // The tray's "Exit" while the box waits for the user; a quit signal
+    // closes the window the same way.
+    desktop->whileInfoShows = [this] { form->findChild<QAction*>("mnuExit")->trigger(); };
     ui->btnAbout->click();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log.back(), std::string("open ") + kHome);
+    EXPECT_THAT(log, ElementsAre(::testing::StartsWith("info ")));
     EXPECT_FALSE(form->isVisible());
 }
 
