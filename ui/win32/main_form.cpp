@@ -586,7 +586,8 @@ const TMainForm::Route TMainForm::kRoutes[] = {
      }},
     // Ends the message loop; the window is destroyed after it.
     {WM_CLOSE, kAny, kAny,
-     [](TMainForm&, WPARAM, LPARAM) -> Reply {
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.logic_.FormClose();
          PostQuitMessage(0);
          return 0;
      }},
