@@ -74,9 +74,19 @@ FormLayout LayoutForm(int dpi, int clientWidth, int clientHeight, const CaptionN
         }
     }
 
-    // The target's label, then the two options after it.
     const int gap = ScaleToDpi(1, dpi);
-    int previousRight = 0;
+    // The interval field, then the buttons after it in its row.
+    Rect& field = layout[spnTime];
+    field.width = std::max(field.width, needs.intervalField);
+    int previousRight = field.Right();
+    for (const ControlId id : {btnStart, btnStop, btnReset}) {
+        Rect& r = layout[id];
+        r.left = std::max(r.left, previousRight + gap);
+        previousRight = r.Right();
+    }
+
+    // The target's label, then the two options after it.
+    previousRight = 0;
     for (const auto& [id, need] :
          {std::pair{lblPath, needs.targetLabel}, std::pair{chkRunOnce, needs.runOnce},
           std::pair{chkMakeNoise, needs.makeNoise}}) {
