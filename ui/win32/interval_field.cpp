@@ -144,6 +144,26 @@ void TIntervalField::SetFont(HFONT font) {
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+int TIntervalField::WidthForWidest(int dpi) const {
+    const std::wstring widest = std::to_wstring(kIntervalMax);
+    SIZE text{};
+    if (const HDC dc = GetDC(edit_)) {
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+        GetTextExtentPoint32W(dc, widest.c_str(), static_cast<int>(widest.size()), &text);
+        SelectObject(dc, old);
+        ReleaseDC(edit_, dc);
+    }
+    // What the edit keeps beside its text: its edges and margins.
+    RECT window{};
+    RECT area{};
+    GetWindowRect(edit_, &window);
+    SendMessageW(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int besideText = (window.right - window.left) - (area.right - area.left);
+    // One pixel more for the caret after the last digit.
+    return text.cx + 1 + besideText + ScaleToDpi(kSpinButtonWidth, dpi);
+}
+
 void TIntervalField::StopRepeat() {
     pressed_ = false;
     repeating_ = false;

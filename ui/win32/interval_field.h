@@ -55,6 +55,9 @@ class TIntervalField {
 
     void Move(const Bounds& field, int dpi);
     void SetFont(HFONT font);
+    // The field's width, buttons included, at which its widest value shows
+    // whole in the edit's font and margins.
+    int WidthForWidest(int dpi) const;
 
   private:
     static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

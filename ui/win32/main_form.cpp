@@ -179,7 +179,11 @@ void TMainForm::CreateControls() {
     for (const form::ControlDesign& design : form::Design()) {
         const ControlId id = ChildId(design.id);
         if (design.kind == ControlKind::SpinEdit) {
-            field_ = std::make_unique<TIntervalField>(window_, Bounds{}, dpi_,
+            // Of its design size from the start, so that its text area can be
+            // measured before the first layout.
+            const Bounds size{0, 0, ScaleToDpi(design.design.width, dpi_),
+                              ScaleToDpi(design.design.height, dpi_)};
+            field_ = std::make_unique<TIntervalField>(window_, size, dpi_,
                                                       [this] { desktop_.RefuseKey(); });
             controls_[kIdInterval] = field_->Edit();
             controls_[kIdIntervalSpin] = field_->Spin();
@@ -267,7 +271,8 @@ void TMainForm::Layout() {
     // wrapping, as the design's auto-sized labels do.
     const form::CaptionNeeds needs{TextWidth(Control(kIdIntervalLabel)), TextWidth(targetLabel_),
                                    CheckBoxWidth(Control(kIdRunOnce)),
-                                   CheckBoxWidth(Control(kIdMakeNoise))};
+                                   CheckBoxWidth(Control(kIdMakeNoise)),
+                                   field_->WidthForWidest(dpi_)};
     const form::FormLayout layout =
         form::LayoutForm(dpi_, client.right - client.left, client.bottom - client.top, needs);
     for (const form::ControlDesign& design : form::Design()) {
