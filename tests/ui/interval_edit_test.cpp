@@ -184,6 +184,32 @@ TEST_F(IntervalEditTest, LeavingForAnotherControlClampsButLeavingTheWindowDoesNo
     }
 }
 
+TEST_F(IntervalEditTest, AtTheWidthItAsksForTheWidestValueShowsWhole) {
+    field->SetValue(10000000);
+    field->setFocus(Qt::OtherFocusReason);
+    for (const int pixels : {9, 11, 16, 24}) {
+        QFont font = field->font();
+        font.setPixelSize(pixels);
+        field->setFont(font);
+        const int width = field->WidthForWidest();
+        for (const int w : {width, width - 1}) {
+            field->resize(w, QFontMetrics(font).height() + 8);
+            QApplication::processEvents();
+            Edit()->end(false);
+            const QRect area =
+                Edit()->contentsRect().marginsRemoved(Edit()->textMargins()).adjusted(2, 0, -2, 0);
+            const int text = Edit()->fontMetrics().horizontalAdvance(Edit()->text()) + 1;
+            // Whole at the width asked for, and not at a pixel less.
+            EXPECT_EQ(text <= area.width(), w == width) << pixels << " px at " << w;
+            if (w == width) {
+                // With the caret at the end the first digit is still in sight.
+                EXPECT_EQ(Edit()->cursorPositionAt(QPoint(area.left() + 1, area.center().y())), 0)
+                    << pixels << " px";
+            }
+        }
+    }
+}
+
 TEST_F(IntervalEditTest, RealFocusMoveByTabClamps) {
     Paste(QStringLiteral("1"));
     QTest::keyClick(field, Qt::Key_Tab);

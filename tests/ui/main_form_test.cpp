@@ -176,6 +176,23 @@ TEST_F(MainFormTest, DesignGeometryAt96Dpi) {
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 8.0);
 }
 
+TEST_F(MainFormTest, TheIntervalFieldShowsItsWidestValueWhole) {
+    Create();
+    Show();
+    ui->spnTime->SetValue(10000000);
+    ui->spnTime->setFocus(Qt::OtherFocusReason);
+    QLineEdit* edit = ui->spnTime->findChild<QLineEdit*>();
+    edit->end(false);
+    // The line edit draws its text two pixels in from its contents; the text
+    // and the caret after it fit there.
+    const QRect area =
+        edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 1, area.width());
+    // With the caret at the end the first digit is still in sight.
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(area.left() + 1, area.center().y())), 0);
+    EXPECT_LT(ui->spnTime->geometry().right(), ui->btnStart->x());
+}
+
 TEST_F(MainFormTest, ControlsKeepTheirAnchorsWhenTheWindowGrows) {
     Create();
     Show();
