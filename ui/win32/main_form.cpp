@@ -77,8 +77,11 @@ std::wstring WindowText(HWND window) {
 }
 
 void MoveTo(HWND window, const Bounds& bounds) {
+    // No copy of the old bits: the controls move one after another, and bits
+    // copied from where a sibling stood a moment ago (the status bar's line
+    // under Execute now's old place) would stay on screen.
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 bool IsPushButton(HWND window) {
