@@ -17,7 +17,6 @@ namespace zephrant::win32 {
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
 constexpr UINT_PTR kRepeatTimer = 0x7A01;
 // The buttons keep a fixed position in the middle of a range; only the
 // direction of each notification matters.
@@ -28,6 +27,17 @@ constexpr int kSpinMiddle = 50;
 void MoveWindowTo(HWND window, const Bounds& bounds) {
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WNDPROC Subclass(HWND window, WNDPROC proc, TIntervalField* self) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+void Unsubclass(HWND window, WNDPROC original) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
 std::u32string DecimalSeparator() {
@@ -61,8 +71,12 @@ TIntervalField::TIntervalField(HWND parent, const Bounds& field, int dpi,
     SendMessageW(spin_, UDM_SETPOS32, 0, kSpinMiddle);
     UDACCEL accel{0, 1};
     SendMessageW(spin_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-    SetWindowSubclass(edit_, &EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(spin_, &SpinProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // Subclassed through the window procedure slot: the common controls'
+    // subclass chain looks its data up as a window property on every message,
+    // which under Wine is a round trip to the server (four of them for each
+    // read of the text, which the countdown does every second).
+    editProc_ = Subclass(edit_, &EditProc, this);
+    spinProc_ = Subclass(spin_, &SpinProc, this);
     SetColour(kIntervalStoppedColour);
 }
 
@@ -70,10 +84,10 @@ TIntervalField::~TIntervalField() {
     // The windows may outlive the field while their parent is destroyed.
     if (IsWindow(spin_)) {
         KillTimer(spin_, kRepeatTimer);
-        RemoveWindowSubclass(spin_, &SpinProc, kSubclassId);
+        Unsubclass(spin_, spinProc_);
     }
     if (IsWindow(edit_)) {
-        RemoveWindowSubclass(edit_, &EditProc, kSubclassId);
+        Unsubclass(edit_, editProc_);
     }
 }
 
@@ -180,23 +194,21 @@ int TIntervalField::DirectionUnderCursor() const {
     return cursor.y < (area.bottom - area.top) / 2 ? 1 : -1;
 }
 
-LRESULT CALLBACK TIntervalField::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR self) {
-    (void)window;
-    return reinterpret_cast<TIntervalField*>(self)->EditMessage(message, wParam, lParam);
+LRESULT CALLBACK TIntervalField::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return reinterpret_cast<TIntervalField*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+        ->EditMessage(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TIntervalField::SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR self) {
-    (void)window;
-    return reinterpret_cast<TIntervalField*>(self)->SpinMessage(message, wParam, lParam);
+LRESULT CALLBACK TIntervalField::SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return reinterpret_cast<TIntervalField*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+        ->SpinMessage(message, wParam, lParam);
 }
 
 LRESULT TIntervalField::EditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE: {
             // Enter stays with the field instead of pressing the default button.
-            LRESULT code = DefSubclassProc(edit_, message, wParam, lParam);
+            LRESULT code = CallWindowProcW(editProc_, edit_, message, wParam, lParam);
             const auto* pending = reinterpret_cast<const MSG*>(lParam);
             if (pending != nullptr && pending->message == WM_KEYDOWN &&
                 pending->wParam == VK_RETURN) {
@@ -235,7 +247,7 @@ LRESULT TIntervalField::EditMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             break;
     }
-    return DefSubclassProc(edit_, message, wParam, lParam);
+    return CallWindowProcW(editProc_, edit_, message, wParam, lParam);
 }
 
 LRESULT TIntervalField::SpinMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -271,7 +283,7 @@ LRESULT TIntervalField::SpinMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             break;
     }
-    return DefSubclassProc(spin_, message, wParam, lParam);
+    return CallWindowProcW(spinProc_, spin_, message, wParam, lParam);
 }
 
 }  // namespace zephrant::win32

@@ -60,10 +60,8 @@ class TIntervalField {
     int WidthForWidest(int dpi) const;
 
   private:
-    static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
-    static LRESULT CALLBACK SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT SpinMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void StopRepeat();
@@ -74,6 +72,8 @@ class TIntervalField {
     HWND parent_;
     HWND edit_ = nullptr;
     HWND spin_ = nullptr;
+    WNDPROC editProc_ = nullptr;
+    WNDPROC spinProc_ = nullptr;
     std::function<void()> beep_;
     TColor colour_ = kIntervalStoppedColour;
     UniqueBrush brush_;
