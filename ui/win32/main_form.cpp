@@ -220,7 +220,10 @@ void TMainForm::CreateToolTips() {
         std::wstring text = Widen(hint);
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        // No TTF_SUBCLASS: the message loop relays the mouse to the tooltip
+        // (PreTranslateMessage), as a subclass costs every message to the
+        // control a window-property lookup, a round trip to Wine's server.
+        tool.uFlags = TTF_IDISHWND;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(control);
         tool.lpszText = text.data();
@@ -439,6 +442,9 @@ bool TMainForm::PreTranslateMessage(MSG& message) {
     if (window_ == nullptr || destroyed_ ||
         (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
         return false;
+    }
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && toolTip_) {
+        SendMessageW(toolTip_.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         if (ModifierHeld()) {
