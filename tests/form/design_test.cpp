@@ -1,5 +1,7 @@
 #include "ui/form/design.h"
 
+#include "ui/form/timings.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,6 +43,12 @@ TEST(Design, TheDesignFitsItsClientAreaAndTheMinimumKeepsTheRightColumnClearOfRe
     const int rightColumn = DesignOf(ControlId::btnAutoRun).design.left;
     const int shrink = kDesignClientWidth - kMinimumClientWidth;
     EXPECT_GE(rightColumn - shrink, DesignOf(ControlId::btnReset).design.Right());
+}
+
+TEST(Timings, ThePlatformsDoubleClickTimeUnlessItTellsNone) {
+    EXPECT_EQ(DoubleClickTime(500), 500);
+    EXPECT_EQ(DoubleClickTime(0), kDoubleClickFallbackMs);
+    EXPECT_EQ(DoubleClickTime(-1), kDoubleClickFallbackMs);
 }
 
 }  // namespace

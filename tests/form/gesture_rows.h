@@ -5,6 +5,7 @@
 // feed these rows through its own tray code.
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "ui/form/tray_gestures.h"
@@ -25,6 +26,9 @@ struct TrayReport {
     std::int64_t atMs;
     TrayEvent event;
     friend bool operator==(const TrayReport&, const TrayReport&) = default;
+    friend void PrintTo(const TrayReport& r, std::ostream* os) {
+        *os << (r.event == TrayEvent::Click ? "click" : "double") << " at " << r.atMs;
+    }
 };
 
 struct GestureRow {

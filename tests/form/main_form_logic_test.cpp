@@ -220,6 +220,33 @@ TEST_F(MainFormLogicTest, HandlersBeforeTheCountdownExistsDoNothing) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(MainFormLogicTest, EachButtonRunsItsOwnHandler) {
+    Make(SettingsPath());
+    logic->FormCreate();
+    const auto click = [this](ControlId id) {
+        log.clear();
+        (logic.get()->*ClickHandler(id))();
+        return log;
+    };
+    using enum ControlId;
+    EXPECT_THAT(click(btnRun), ElementsAre("open first-target", "minimize"));
+    EXPECT_THAT(click(btnAutoRun), ElementsAre("auto start"));
+    EXPECT_THAT(click(btnAbout), ElementsAre("info " + AboutText(), "open https://home.example/"));
+    EXPECT_THAT(click(btnHome), ElementsAre("open https://home.example/"));
+    click(btnStop);
+    EXPECT_FALSE(logic->Controller().Ticker().Enabled());
+    click(btnStart);
+    EXPECT_TRUE(logic->Controller().Ticker().Enabled());
+    ElapsedSeconds = 5;
+    click(btnReset);
+    EXPECT_EQ(ElapsedSeconds, 0);
+    // Browse's dialog is the front end's; no other control is clicked.
+    for (const ControlDesign& d : Design()) {
+        const bool button = d.kind == ControlKind::Button || d.kind == ControlKind::DefaultButton;
+        EXPECT_EQ(ClickHandler(d.id) != nullptr, button) << d.name;
+    }
+}
+
 TEST(BrowseInitialFolder, FollowsTheTargetsFolder) {
     const auto exists = [](const std::string& folder) { return folder != "/gone/"; };
     struct Case {

@@ -3,17 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 
 #include "tests/form/gesture_rows.h"
 
 namespace zephrant::form {
-namespace rows {
-void PrintTo(const TrayReport& r, std::ostream* os) {
-    *os << (r.event == TrayEvent::Click ? "click" : "double") << " at " << r.atMs;
-}
-}  // namespace rows
-
 namespace {
 
 using rows::TrayEvent;

@@ -129,6 +129,27 @@ void TMainFormLogic::TrayIconDblClick() {
     btnRunClick();
 }
 
+TFormHandler ClickHandler(ControlId id) {
+    switch (id) {
+        case ControlId::btnRun:
+            return &TMainFormLogic::btnRunClick;
+        case ControlId::btnStart:
+            return &TMainFormLogic::btnStartClick;
+        case ControlId::btnStop:
+            return &TMainFormLogic::btnStopClick;
+        case ControlId::btnReset:
+            return &TMainFormLogic::btnResetClick;
+        case ControlId::btnAutoRun:
+            return &TMainFormLogic::btnAutoRunClick;
+        case ControlId::btnAbout:
+            return &TMainFormLogic::btnAboutClick;
+        case ControlId::btnHome:
+            return &TMainFormLogic::btnHomeClick;
+        default:
+            return nullptr;
+    }
+}
+
 std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder,
                                 const std::string& separators,
                                 const std::function<bool(const std::string&)>& folderExists) {

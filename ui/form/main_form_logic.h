@@ -13,6 +13,7 @@
 
 #include "engine/countdown.h"
 #include "settings/settings.h"
+#include "ui/form/design.h"
 
 namespace zephrant::form {
 
@@ -91,6 +92,11 @@ class TMainFormLogic {
     std::unique_ptr<TCountdownController> controller_;
     bool closing_ = false;
 };
+
+// The handler a click on a button of the design runs; none for Browse,
+// whose dialog is the front end's own.
+using TFormHandler = void (TMainFormLogic::*)();
+TFormHandler ClickHandler(ControlId id);
 
 // Where the Browse dialog starts: the program's folder for an empty target;
 // otherwise the target's folder part, up to and including its last separator

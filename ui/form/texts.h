@@ -10,6 +10,8 @@ namespace zephrant::form {
 
 // The title until the countdown writes its own.
 inline constexpr const char* kDesignTitle = "QuarnTimer";
+// The most of the tray's tooltip that the notification area keeps.
+inline constexpr int kTrayHintMax = 127;
 // The tray menu.
 inline constexpr const char* kMenuRunText = "Run";
 inline constexpr const char* kMenuExitText = "Exit";

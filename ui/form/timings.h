@@ -6,6 +6,10 @@ namespace zephrant::form {
 
 // The double-click time where the platform tells none.
 inline constexpr int kDoubleClickFallbackMs = 400;
+// The double-click time the tray uses, given the platform's (0 or less: none).
+constexpr int DoubleClickTime(int platformMs) {
+    return platformMs > 0 ? platformMs : kDoubleClickFallbackMs;
+}
 // Tooltips: the wait before the first, the wait when moving between
 // controls, and how long one stays up.
 inline constexpr int kTooltipInitialMs = 150;

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "ui/form/texts.h"
 #include "ui/qt/x11_window.h"
 
 namespace zephrant {
@@ -12,7 +13,6 @@ namespace {
 // How often to look for a tray that came late or went away.
 constexpr int kTrayPollMs = 2000;
 constexpr int kTrayRecheckMs = 500;
-constexpr qsizetype kHintMax = 127;
 }  // namespace
 
 TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend, int doubleClickMs,
@@ -49,7 +49,7 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
 }
 
 void TTrayIcon::SetHint(const QString& hint) {
-    backend_->SetToolTip(hint.left(kHintMax));
+    backend_->SetToolTip(hint.left(form::kTrayHintMax));
 }
 
 void TTrayIcon::SetPopupMenu(QMenu* menu) {

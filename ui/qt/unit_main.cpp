@@ -102,20 +102,15 @@ void TMainForm::CreateDesign() {
 
 void TMainForm::Connect() {
     form::TMainFormLogic* logic = logic_.get();
-    const auto clicked = [this, logic](ControlId id, void (form::TMainFormLogic::*handler)()) {
-        connect(widgets_->Button(id), &QPushButton::clicked, this,
-                [logic, handler] { (logic->*handler)(); });
-    };
+    for (const form::ControlDesign& design : form::Design()) {
+        if (const form::TFormHandler handler = form::ClickHandler(design.id)) {
+            connect(widgets_->Button(design.id), &QPushButton::clicked, this,
+                    [logic, handler] { (logic->*handler)(); });
+        }
+    }
     widgets_->Interval().SetBeep([this] { desktop_->Beep(); });
     connect(&widgets_->Interval(), &TIntervalEdit::Changed, this,
             [logic] { logic->spnTimeChange(); });
-    clicked(ControlId::btnRun, &form::TMainFormLogic::btnRunClick);
-    clicked(ControlId::btnStart, &form::TMainFormLogic::btnStartClick);
-    clicked(ControlId::btnStop, &form::TMainFormLogic::btnStopClick);
-    clicked(ControlId::btnReset, &form::TMainFormLogic::btnResetClick);
-    clicked(ControlId::btnAutoRun, &form::TMainFormLogic::btnAutoRunClick);
-    clicked(ControlId::btnAbout, &form::TMainFormLogic::btnAboutClick);
-    clicked(ControlId::btnHome, &form::TMainFormLogic::btnHomeClick);
     connect(widgets_->Button(ControlId::btnBrowse), &QPushButton::clicked, this,
             &TMainForm::btnBrowseClick);
     const QList<QAction*> items = popup_->actions();
@@ -276,6 +271,9 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
 bool TMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         logic_->FormActivate();
+    } else if (event->type() == QEvent::FontChange && widgets_) {
+        // The captions' room follows their font.
+        widgets_->Layout(size());
     }
     return QWidget::event(event);
 }

@@ -16,9 +16,6 @@
 namespace zephrant {
 namespace {
 
-// A first start leaves this much room below the window.
-constexpr int kFirstStartBottomMargin = 30;
-
 ScreenRect ToScreenRect(const QRect& r) {
     return {r.x(), r.y(), r.width(), r.height()};
 }
