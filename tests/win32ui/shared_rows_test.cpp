@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <limits>
 #include <ostream>
-#include <string>
 #include <vector>
 
 #include "tests/form/gesture_rows.h"
@@ -149,15 +148,6 @@ std::vector<UINT> ShellReports(form::TrayGesture gesture) {
     return {};
 }
 
-std::string Describe(const std::vector<form::rows::TrayReport>& reports) {
-    std::string text;
-    for (const form::rows::TrayReport& report : reports) {
-        text += std::to_string(report.atMs) +
-                (report.event == form::rows::TrayEvent::Click ? " click; " : " double; ");
-    }
-    return text;
-}
-
 // The icon's own timer is stood in for by the test's clock: the test delivers
 // the timer's message when the clock reaches the time the icon asked for.
 TEST(GestureRows, EveryRowGivesItsEventsThroughTheShellsReports) {
@@ -184,7 +174,7 @@ TEST(GestureRows, EveryRowGivesItsEventsThroughTheShellsReports) {
             }
         }
         timersBefore(std::numeric_limits<std::int64_t>::max());
-        EXPECT_EQ(Describe(reports), Describe(row.reports)) << row.name;
+        EXPECT_EQ(reports, row.reports) << row.name;
     }
 }
 

@@ -4,6 +4,8 @@
 // child window ids of the controls, and the interval field's split into an
 // edit and its up and down buttons. No window is touched here.
 
+#include <optional>
+
 #include "ui/form/design.h"
 #include "ui/form/layout.h"
 
@@ -45,6 +47,19 @@ enum ControlId : int {
 
 constexpr ControlId ChildId(form::ControlId control) {
     return static_cast<ControlId>(IdOf(control));
+}
+
+// The design's control behind a child window id, if any: the interval
+// field's buttons are part of the field.
+constexpr std::optional<form::ControlId> DesignIdOf(int childId) {
+    if (childId == kIdIntervalSpin) {
+        return form::ControlId::spnTime;
+    }
+    if (childId < kFirstControlId ||
+        childId >= kFirstControlId + static_cast<int>(form::kControlCount)) {
+        return std::nullopt;
+    }
+    return static_cast<form::ControlId>(childId - kFirstControlId);
 }
 
 // The interval field's two parts within the field's bounds.

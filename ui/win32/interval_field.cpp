@@ -12,6 +12,7 @@
 #include "support/win32/wide_text.h"
 #include "ui/form/interval_field.h"
 #include "ui/form/timings.h"
+#include "ui/win32/window_text.h"
 
 namespace zephrant::win32 {
 
@@ -92,11 +93,7 @@ TIntervalField::~TIntervalField() {
 }
 
 std::string TIntervalField::Text() const {
-    const int length = GetWindowTextLengthW(edit_);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(edit_, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return Narrow(text);
+    return Narrow(WindowText(edit_));
 }
 
 void TIntervalField::SetValue(std::int64_t value) {

@@ -5,18 +5,19 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <stdexcept>
 #include <utility>
 
 #include "support/messages.h"
 #include "support/platform.h"
 #include "support/win32/wide_text.h"
+#include "ui/form/initial_focus.h"
 #include "ui/form/texts.h"
 #include "ui/form/timings.h"
 #include "ui/win32/browse_glyph.h"
 #include "ui/win32/dpi.h"
 #include "ui/win32/resources/resource_ids.h"
+#include "ui/win32/window_text.h"
 
 namespace zephrant::win32 {
 
@@ -28,9 +29,6 @@ constexpr const wchar_t* kFormClass = L"ZephrantMainForm";
 constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
-// Posted to the window after it shows, to bring it to the foreground once the
-// show has finished.
-constexpr UINT kBringToFront = WM_APP + 10;
 constexpr int kBrowseIconSize = 16;
 // Between a check box's box and its text, at 96 dpi.
 constexpr int kCheckBoxTextGap = 4;
@@ -68,40 +66,12 @@ HMENU AsMenuId(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
-std::wstring WindowText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(std::max(copied, 0)));
-    return text;
-}
-
 void MoveTo(HWND window, const Bounds& bounds) {
     // No copy of the old bits: the controls move one after another, and bits
     // copied from where a sibling stood a moment ago (the status bar's line
     // under Execute now's old place) would stay on screen.
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-}
-
-bool IsPushButton(HWND window) {
-    std::array<wchar_t, 16> className{};
-    if (GetClassNameW(window, className.data(), static_cast<int>(className.size())) == 0 ||
-        lstrcmpiW(className.data(), WC_BUTTONW) != 0) {
-        return false;
-    }
-    const LONG_PTR type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
-bool ModifierHeld() {
-    return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
-}
-
-BOOL CALLBACK AddScreen(HMONITOR, HDC, LPRECT area, LPARAM screens) {
-    reinterpret_cast<std::vector<ScreenRect>*>(screens)->push_back(
-        {area->left, area->top, area->right - area->left, area->bottom - area->top});
-    return TRUE;
 }
 
 UniqueIcon LoadProgramIcon(int size) {
@@ -307,6 +277,13 @@ int TMainForm::CheckBoxWidth(HWND control) const {
     return CheckMarkWidth(dpi_) + ScaleToDpi(kCheckBoxTextGap, dpi_) + TextWidth(control) + 2;
 }
 
+WindowSize TMainForm::MinimumSize() const {
+    const SIZE outer = OuterSizeForClient(ScaleToDpi(form::kMinimumClientWidth, dpi_),
+                                          ScaleToDpi(form::kMinimumClientHeight, dpi_), kFormStyle,
+                                          kFormExStyle, dpi_);
+    return {outer.cx, outer.cy};
+}
+
 HWND TMainForm::Control(ControlId id) const {
     const auto found = controls_.find(id);
     return found == controls_.end() ? nullptr : found->second;
@@ -373,7 +350,8 @@ void TMainForm::FocusInitialControl() {
         return;
     }
     initialFocusDone_ = true;
-    SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(kIdRun)), TRUE);
+    SendMessageW(window_, WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(Control(ChildId(form::kInitialFocus))), TRUE);
 }
 
 void TMainForm::ShowMainWindow() {
@@ -433,372 +411,6 @@ void TMainForm::btnBrowseClick() {
 void TMainForm::Press(int id) {
     SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Control(static_cast<ControlId>(id))));
-}
-
-// ---------------------------------------------------------------------------
-// Messages
-
-bool TMainForm::PreTranslateMessage(MSG& message) {
-    if (window_ == nullptr || destroyed_ ||
-        (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
-        return false;
-    }
-    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && toolTip_) {
-        SendMessageW(toolTip_.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
-    }
-    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
-        if (ModifierHeld()) {
-            return false;  // only a plain Enter presses a button
-        }
-        const HWND focus = GetFocus();
-        if (focus != field_->Edit()) {
-            // A push button with the focus is pressed itself; from anywhere
-            // else Enter presses the default button. The interval field keeps
-            // Enter and refuses it.
-            const bool onButton =
-                focus != nullptr && IsChild(window_, focus) && IsPushButton(focus);
-            Press(onButton ? GetDlgCtrlID(focus) : kIdRun);
-            return true;
-        }
-    }
-    return IsDialogMessageW(window_, &message) != FALSE;
-}
-
-LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* form = static_cast<TMainForm*>(create->lpCreateParams);
-        form->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-    }
-    auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (form == nullptr) {
-        return DefDlgProcW(window, message, wParam, lParam);
-    }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-        form->window_ = nullptr;
-        return DefDlgProcW(window, message, wParam, lParam);
-    }
-    return form->Message(message, wParam, lParam);
-}
-
-// What a message names: for WM_COMMAND and WM_NOTIFY the control or menu
-// item it comes from and its notification, for WM_CTLCOLOREDIT the control it
-// paints, for WM_SYSCOMMAND the command, and for the rest the low word of
-// wParam (the size type, the activation state, the show flag).
-struct TMainForm::Route {
-    UINT message;
-    INT_PTR id;
-    int code;
-    Reply (*handler)(TMainForm& form, WPARAM wParam, LPARAM lParam);
-};
-
-namespace {
-
-constexpr int kAny = INT_MIN;
-
-}  // namespace
-
-template <void (form::TMainFormLogic::*Handler)()>
-TMainForm::Reply TMainForm::Fire(TMainForm& form, WPARAM, LPARAM) {
-    (form.logic_.*Handler)();
-    return 0;
-}
-
-// The first row that matches answers; a reply of nullopt hands the message on
-// to the dialog manager, as a message without a row goes.
-const TMainForm::Route TMainForm::kRoutes[] = {
-    {WM_COMMAND, kIdInterval, EN_CHANGE, &Fire<&form::TMainFormLogic::spnTimeChange>},
-    {WM_COMMAND, kIdRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnRunClick>},
-    {WM_COMMAND, kMenuRun, 0, &Fire<&form::TMainFormLogic::btnRunClick>},
-    {WM_COMMAND, kIdStart, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStartClick>},
-    {WM_COMMAND, kIdStop, BN_CLICKED, &Fire<&form::TMainFormLogic::btnStopClick>},
-    {WM_COMMAND, kIdReset, BN_CLICKED, &Fire<&form::TMainFormLogic::btnResetClick>},
-    {WM_COMMAND, kIdAutoRun, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAutoRunClick>},
-    {WM_COMMAND, kIdAbout, BN_CLICKED, &Fire<&form::TMainFormLogic::btnAboutClick>},
-    {WM_COMMAND, kIdHome, BN_CLICKED, &Fire<&form::TMainFormLogic::btnHomeClick>},
-    {WM_COMMAND, kIdBrowse, BN_CLICKED,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.btnBrowseClick();
-         return 0;
-     }},
-    // mnuExit: closing the window ends the program.
-    {WM_COMMAND, kMenuExit, 0,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         SendMessageW(form.window_, WM_CLOSE, 0, 0);
-         return 0;
-     }},
-    // Every other command, IDCANCEL from Esc among them: the window has no
-    // cancel button.
-    {WM_COMMAND, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return 0; }},
-    {WM_NOTIFY, kIdIntervalSpin, static_cast<int>(UDN_DELTAPOS),
-     [](TMainForm& form, WPARAM, LPARAM lParam) -> Reply {
-         return form.field_->SpinNotified(*reinterpret_cast<const NMUPDOWN*>(lParam));
-     }},
-    {WM_CTLCOLOREDIT, kIdInterval, kAny,
-     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
-         return reinterpret_cast<LRESULT>(
-             form.field_->PaintBackground(reinterpret_cast<HDC>(wParam)));
-     }},
-    {WM_CTLCOLOREDIT, kIdTarget, kAny,
-     [](TMainForm& form, WPARAM wParam, LPARAM) -> Reply {
-         const auto dc = reinterpret_cast<HDC>(wParam);
-         SetBkColor(dc, static_cast<COLORREF>(kTargetFieldColour));
-         SetTextColor(dc, static_cast<COLORREF>(kFixedBackgroundTextColour));
-         return reinterpret_cast<LRESULT>(form.targetBrush_.get());
-     }},
-    // Minimize to tray, whoever minimized the window.
-    {WM_SIZE, kAny, SIZE_MINIMIZED,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.HideMainWindow();
-         return 0;
-     }},
-    {WM_SIZE, kAny, kAny,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.Layout();
-         return 0;
-     }},
-    {WM_SYSCOMMAND, kAny, SC_MINIMIZE,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.logic_.Guarded([&form] { form.MinimizeApplication(); });
-         return 0;
-     }},
-    {WM_ACTIVATE, kAny, kAny,
-     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
-         // The dialog manager first puts the focus back where it was.
-         const LRESULT result = DefDlgProcW(form.window_, WM_ACTIVATE, wParam, lParam);
-         if (LOWORD(wParam) != WA_INACTIVE) {
-             form.FocusInitialControl();
-             form.logic_.FormActivate();
-         }
-         return result;
-     }},
-    {WM_SHOWWINDOW, kAny, TRUE,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         PostMessageW(form.window_, kBringToFront, 0, 0);
-         return std::nullopt;
-     }},
-    {kBringToFront, kAny, kAny,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         if (IsWindowVisible(form.window_)) {
-             SetForegroundWindow(form.window_);
-         }
-         return 0;
-     }},
-    {WM_LBUTTONDOWN, kAny, kAny,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.backgroundPressed_ = true;
-         return std::nullopt;
-     }},
-    {WM_LBUTTONUP, kAny, kAny,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         if (std::exchange(form.backgroundPressed_, false)) {
-             form.logic_.FormClick();
-         }
-         return std::nullopt;
-     }},
-    // Ends the message loop; the window is destroyed after it.
-    {WM_CLOSE, kAny, kAny,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.logic_.FormClose();
-         PostQuitMessage(0);
-         return 0;
-     }},
-    {WM_QUERYENDSESSION, kAny, kAny, [](TMainForm&, WPARAM, LPARAM) -> Reply { return TRUE; }},
-    // The system may end the process as soon as this returns.
-    {WM_ENDSESSION, kAny, TRUE,
-     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
-         form.Destroy();
-         PostQuitMessage(0);
-         return 0;
-     }},
-    {WM_DPICHANGED, kAny, kAny,
-     [](TMainForm& form, WPARAM wParam, LPARAM lParam) -> Reply {
-         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-         SetWindowPos(form.window_, nullptr, suggested->left, suggested->top,
-                      suggested->right - suggested->left, suggested->bottom - suggested->top,
-                      SWP_NOZORDER | SWP_NOACTIVATE);
-         form.ApplyDpi(HIWORD(wParam));
-         return 0;
-     }},
-};
-
-LRESULT TMainForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
-    INT_PTR id = 0;
-    int code = LOWORD(wParam);
-    if (message == WM_COMMAND) {
-        id = LOWORD(wParam);
-        code = HIWORD(wParam);
-    } else if (message == WM_NOTIFY) {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        id = static_cast<INT_PTR>(header->idFrom);
-        code = static_cast<int>(header->code);
-    } else if (message == WM_CTLCOLOREDIT) {
-        id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
-    } else if (message == WM_SYSCOMMAND) {
-        code = static_cast<int>(wParam & 0xFFF0);
-    }
-    // Before the controls exist only the default processing applies.
-    if (field_) {
-        for (const Route& route : kRoutes) {
-            if (route.message == message && (route.id == kAny || route.id == id) &&
-                (route.code == kAny || route.code == code)) {
-                if (const Reply reply = route.handler(*this, wParam, lParam)) {
-                    return *reply;
-                }
-                break;
-            }
-        }
-    }
-    return DefDlgProcW(window_, message, wParam, lParam);
-}
-
-// ---------------------------------------------------------------------------
-// The views
-
-std::string TMainForm::IntervalText() const {
-    return field_->Text();
-}
-
-std::string TMainForm::Target() const {
-    return Narrow(WindowText(Control(kIdTarget)));
-}
-
-bool TMainForm::RunOnce() const {
-    return SendMessageW(Control(kIdRunOnce), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-bool TMainForm::MakeNoise() const {
-    return SendMessageW(Control(kIdMakeNoise), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void TMainForm::SetStatusText(const std::string& text) {
-    const std::wstring wide = Widen(text);
-    SendMessageW(Control(kIdStatusBar), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-}
-
-std::string TMainForm::StatusText() const {
-    const HWND bar = Control(kIdStatusBar);
-    const auto length = LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0));
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
-    text.resize(length);
-    return Narrow(text);
-}
-
-void TMainForm::SetCaption(const std::string& text) {
-    SetWindowTextW(window_, Widen(text).c_str());
-}
-
-std::string TMainForm::Caption() const {
-    return Narrow(WindowText(window_));
-}
-
-void TMainForm::SetIntervalColour(TColor colour) {
-    field_->SetColour(colour);
-}
-
-bool TMainForm::Maximized() const {
-    return pendingMaximized_ || IsZoomed(window_);
-}
-
-void TMainForm::SetMaximized() {
-    if (IsWindowVisible(window_)) {
-        ShowWindow(window_, SW_MAXIMIZE);
-    } else {
-        pendingMaximized_ = true;  // takes effect when the window shows
-    }
-}
-
-RECT TMainForm::RestoredRect() const {
-    RECT rect{};
-    if (!IsIconic(window_)) {
-        GetWindowRect(window_, &rect);
-        return rect;
-    }
-    // A minimized window's rectangle lies off screen; its restored place is
-    // kept in work-area coordinates.
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    GetWindowPlacement(window_, &placement);
-    rect = placement.rcNormalPosition;
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left,
-                   monitor.rcWork.top - monitor.rcMonitor.top);
-    }
-    return rect;
-}
-
-int TMainForm::Left() const {
-    return RestoredRect().left;
-}
-
-int TMainForm::Top() const {
-    return RestoredRect().top;
-}
-
-int TMainForm::Width() const {
-    const RECT rect = RestoredRect();
-    return rect.right - rect.left;
-}
-
-int TMainForm::Height() const {
-    const RECT rect = RestoredRect();
-    return rect.bottom - rect.top;
-}
-
-void TMainForm::SetLeft(int left) {
-    SetWindowPos(window_, nullptr, left, Top(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TMainForm::SetTop(int top) {
-    SetWindowPos(window_, nullptr, Left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TMainForm::SetWidth(int width) {
-    SetWindowPos(window_, nullptr, 0, 0, width, Height(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TMainForm::SetHeight(int height) {
-    SetWindowPos(window_, nullptr, 0, 0, Width(), height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-WindowSize TMainForm::MinimumSize() const {
-    const SIZE outer = OuterSizeForClient(ScaleToDpi(form::kMinimumClientWidth, dpi_),
-                                          ScaleToDpi(form::kMinimumClientHeight, dpi_), kFormStyle,
-                                          kFormExStyle, dpi_);
-    return {outer.cx, outer.cy};
-}
-
-ScreenRect TMainForm::PrimaryScreen() const {
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
-
-std::vector<ScreenRect> TMainForm::Screens() const {
-    std::vector<ScreenRect> screens;
-    EnumDisplayMonitors(nullptr, nullptr, &AddScreen, reinterpret_cast<LPARAM>(&screens));
-    return screens;
-}
-
-void TMainForm::SetInterval(std::int32_t value) {
-    field_->SetValue(value);
-}
-
-void TMainForm::SetTarget(const std::string& target) {
-    SetWindowTextW(Control(kIdTarget), Widen(target).c_str());
-}
-
-void TMainForm::SetRunOnce(bool value) {
-    SendMessageW(Control(kIdRunOnce), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void TMainForm::SetMakeNoise(bool value) {
-    SendMessageW(Control(kIdMakeNoise), BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 }  // namespace zephrant::win32

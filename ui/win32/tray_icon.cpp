@@ -6,6 +6,9 @@
 #include <chrono>
 #include <utility>
 
+#include "ui/form/texts.h"
+#include "ui/form/timings.h"
+
 namespace zephrant::win32 {
 
 namespace {
@@ -26,14 +29,15 @@ ATOM RegisterTrayClass(HINSTANCE instance, WNDPROC proc) {
 
 TTrayIcon::TTrayIcon(HICON icon, const std::wstring& hint)
     : icon_(icon),
-      hint_(hint.substr(0, std::min(hint.size(), kHintMax))),
+      hint_(hint.substr(0, std::min<std::size_t>(hint.size(), form::kTrayHintMax))),
       taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")),
       clock_([] {
           return std::chrono::duration_cast<std::chrono::milliseconds>(
                      std::chrono::steady_clock::now().time_since_epoch())
               .count();
       }) {
-    SetDoubleClickTime(GetDoubleClickTime());
+    SetDoubleClickTime(
+        static_cast<UINT>(form::DoubleClickTime(static_cast<int>(GetDoubleClickTime()))));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterTrayClass(instance, &WindowProc);
     // A hidden top-level window rather than a message-only one: only

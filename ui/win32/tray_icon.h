@@ -22,8 +22,6 @@ class TTrayIcon final : private form::ITrayGesturePort {
   public:
     // The shell's reports arrive at the icon's window as this message.
     static constexpr UINT kCallbackMessage = WM_APP + 1;
-    // The shell keeps at most this many characters of a tooltip.
-    static constexpr std::size_t kHintMax = 127;
     // The icon's id with the shell, under the icon's window.
     static constexpr UINT kIconId = 1;
     // The timer of a click that waits for the double-click time, on the
