@@ -150,6 +150,29 @@ def windows_table(data):
     return Table(["File", "Size"], [["zephrant.exe", f"{data['bytes'] / 1024:.0f} KiB"]])
 
 
+def windows_floor_table(data):
+    programs = data["programs"]
+    names = [("zephrant", "zephrant.exe"), ("floor", "the floor"),
+             ("floor-plain", "the floor without the manifest")]
+    names = [(key, name) for key, name in names if key in programs]
+    z, f = programs["zephrant"], programs["floor"]
+
+    def row(label, value, unit, digits):
+        cells = [f"{value(programs[key]):.{digits}f}{unit}" for key, _ in names]
+        return [label, *cells, f"{value(z) / value(f):.2f}" if value(f) else "–"]
+    rows = [row("start-up to the window mapped", lambda p: p["startup_ms"], " ms", 1),
+            row("peak working set", lambda p: p["peak_working_set"], " MiB", 2),
+            row("private resident pages (Linux)", lambda p: p["private_pages"], " MiB", 2)]
+    for state in ("hidden", "shown"):
+        rows += [row(f"idle CPU, {state}", lambda p: p[state]["cpu"], " %", 3),
+                 row(f"context switches a minute, {state}", lambda p: p[state]["switches"], "", 0),
+                 row(f"wineserver CPU meanwhile, {state}", lambda p: p[state]["server"], " %", 3)]
+    met = (z["startup_ms"] <= 1.1 * f["startup_ms"]
+           and z["peak_working_set"] <= 1.1 * f["peak_working_set"]
+           and all(z[s]["switches"] <= 1.1 * f[s]["switches"] for s in ("hidden", "shown")))
+    return Table(["Measure", *[name for _, name in names], "zephrant / the floor"], rows, met)
+
+
 def wayland_table(data):
     rows = [[kind, f"{median(values) / 1024:.1f} MiB", len(values)]
             for kind, values in data["peaks"].items()]
@@ -280,6 +303,24 @@ MEASURES = (
     Measure("windows_size", "Windows edition",
             "The size of `zephrant.exe` cross-built with MinGW-w64 (Release, static C++ "
             "runtime, stripped), when MinGW-w64 is installed.", "", windows_table),
+    Measure("windows_floor", "Windows edition against its Win32 floor",
+            "`bench/win32_bench.py`, under Wine, when MinGW-w64 and Wine are there: "
+            "`zephrant.exe` and the Win32 floor (`bench/win32/floor.cpp`: the same kinds of "
+            "controls, a tray icon, the title and the status text set once a second, plain "
+            "Win32 written the obvious way, with the product's manifest; once more without "
+            "it) in turn on one Xvfb display with openbox and trayer, one Wine prefix and one "
+            "wineserver for the whole run, each from a folder of its own (Zephrant with the "
+            "same one-hour countdown). Start-up: from the fork of `wine PROGRAM` to the "
+            "MapNotify of its main window (xwatch), one warm-up run each, medians. Memory, "
+            "one second after the window mapped: the peak working set as Windows reports it "
+            "(`GetProcessMemoryInfo`, read by `bench/win32/memprobe.cpp` in the same prefix; "
+            "Wine reports no private bytes for another process) and the private resident "
+            "pages Linux counts for it (`smaps_rollup`). Idle: each program alone, its "
+            "countdown running, hidden (minimized into the tray) and shown: CPU time and "
+            "context switches of its threads, and the wineserver's CPU in the same seconds "
+            "(on Windows that work is the kernel's).",
+            "start-up, peak working set and context switches within 1.1 × the floor.",
+            windows_floor_table),
     Measure("wayland_memory", "Memory on Wayland",
             "VmHWM one second after the window showed, alternating between the X11 desktop "
             "above (Xvfb, openbox, trayer) and a headless sway session (pixman renderer, "

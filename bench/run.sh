@@ -25,6 +25,10 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     fi
     cmake --build build-bench/win --target zephrant
     windows=(--windows-exe "$(find build-bench/win -name zephrant.exe -print -quit)")
+    # The Win32 floor and the memory probe, for the Windows edition's own round.
+    cmake -S bench/win32 -B build-bench/win-tools -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" >/dev/null
+    cmake --build build-bench/win-tools
 fi
 
 peer=alarm-clock-applet
@@ -37,6 +41,16 @@ fi
 results=build-bench/results.json
 # bench.py drives the desktops of the tests' harness (tests/desktops).
 export PYTHONPATH=tests PYTHONDONTWRITEBYTECODE=1
+
+# The Windows edition against its Win32 floor, under Wine.
+if [ ${#windows[@]} -gt 0 ] && command -v wine >/dev/null \
+    && [[ " $* " != *" --only-time-ups "* ]]; then
+    python3 bench/win32_bench.py --zephrant "${windows[1]}" \
+        --floor build-bench/win-tools/floor.exe --floor-plain build-bench/win-tools/floor_plain.exe \
+        --memprobe build-bench/win-tools/memprobe.exe --tools build-bench/tools \
+        --results "$results"
+fi
+
 python3 bench/bench.py --zephrant build-bench/product/zephrant --floor build-bench/tools/floor \
     --tools build-bench/tools \
     --peer "$(command -v "$peer")" "${windows[@]}" --results "$results" "$@"

@@ -1,10 +1,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 
 #include "engine/countdown.h"
 #include "settings/quarn_ini_file.h"
@@ -205,8 +203,7 @@ void SaveSettings(const ISettingsView& view, const TMySimpleTimer& ticker) {
     const std::string path = SettingsFilePath();
     // The user's configuration folder may not exist yet. If it cannot be made,
     // the first write reports the failure.
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    MakeFolderOf(path);
     SaveSettings(view, ticker, path);
 }
 

@@ -67,6 +67,10 @@ bool FolderIsWritable(const std::string& folder);
 // separator); used when the program's own folder is not writable.
 std::string UserConfigFolder();
 
+// Makes the folder that holds the file at path, with any missing parents;
+// false when it cannot.
+bool MakeFolderOf(const std::string& path);
+
 // Registers (enable) or removes the executable at path to start when the user
 // logs on. A key or folder that cannot be opened is a silent no-op; a failed
 // write raises std::runtime_error.

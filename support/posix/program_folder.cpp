@@ -109,4 +109,11 @@ std::string UserConfigFolder() {
     return base + kConfigSubfolder + '/';
 }
 
+bool MakeFolderOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder, error);
+    return !error && std::filesystem::is_directory(folder, error);
+}
+
 }  // namespace zephrant

@@ -120,4 +120,16 @@ std::string UserConfigFolder() {
     return base + kConfigSubfolder + '\\';
 }
 
+bool MakeFolderOf(const std::string& path) {
+    // The shell's call rather than std::filesystem, whose narrow paths bring
+    // the C++ library's locales and streams into the program (0.8 MB).
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return true;  // the current folder
+    }
+    const std::wstring folder = win32::Widen(path.substr(0, separator));
+    const int result = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return result == ERROR_SUCCESS || result == ERROR_ALREADY_EXISTS || result == ERROR_FILE_EXISTS;
+}
+
 }  // namespace zephrant

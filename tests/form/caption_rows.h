@@ -14,7 +14,8 @@ struct CaptionRow {
     int dpi;
     int clientWidth;
     int clientHeight;
-    CaptionNeeds needs;  // interval label, target label, once and, make noise
+    // interval label, target label, once and, make noise, interval field
+    CaptionNeeds needs;
     ControlId control;
     Rect expected;
 };
@@ -48,6 +49,22 @@ inline const std::vector<CaptionRow>& CaptionRows() {
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, lblPath, {8, 102, 140, 26}},
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkRunOnce, {152, 102, 136, 30}},
         {"wide_at_192", 192, 768, 266, {200, 140, 0, 0}, chkMakeNoise, {290, 104, 152, 30}},
+        // The interval field grows to the right: within the gap before Start
+        // nothing else moves; beyond it Start, Stop and Reset move, each one
+        // pixel clear; Auto run, anchored right, stays.
+        {"field_in_gap", 96, 384, 133, {0, 0, 0, 0, 97}, spnTime, {97, 11, 97, 22}},
+        {"field_in_gap", 96, 384, 133, {0, 0, 0, 0, 97}, btnStart, {195, 13, 34, 17}},
+        {"wide_field", 96, 384, 133, {0, 0, 0, 0, 110}, spnTime, {97, 11, 110, 22}},
+        {"wide_field", 96, 384, 133, {0, 0, 0, 0, 110}, btnStart, {208, 13, 34, 17}},
+        {"wide_field", 96, 384, 133, {0, 0, 0, 0, 110}, btnStop, {243, 13, 34, 17}},
+        {"wide_field", 96, 384, 133, {0, 0, 0, 0, 110}, btnReset, {278, 13, 34, 17}},
+        {"wide_field", 96, 384, 133, {0, 0, 0, 0, 110}, btnAutoRun, {325, 3, 58, 17}},
+        {"wide_field_and_label", 96, 384, 133, {120, 0, 0, 0, 90}, spnTime, {123, 11, 90, 22}},
+        {"wide_field_and_label", 96, 384, 133, {120, 0, 0, 0, 90}, btnStart, {221, 13, 34, 17}},
+        {"wide_field_at_192", 192, 768, 266, {0, 0, 0, 0, 200}, spnTime, {194, 22, 200, 44}},
+        {"wide_field_at_192", 192, 768, 266, {0, 0, 0, 0, 200}, btnStart, {396, 26, 68, 34}},
+        {"wide_field_at_192", 192, 768, 266, {0, 0, 0, 0, 200}, btnStop, {466, 26, 68, 34}},
+        {"wide_field_at_192", 192, 768, 266, {0, 0, 0, 0, 200}, btnReset, {536, 26, 68, 34}},
     };
     return rows;
 }

@@ -48,16 +48,35 @@ TEST(IntervalField, StepsByTenThroughTheClamp) {
     }
 }
 
-TEST(IntervalField, LeavingTheFieldClampsOnlyAnIntegerOutsideTheRange) {
-    EXPECT_EQ(IntervalOnFocusLeave("0"), 3);
-    EXPECT_EQ(IntervalOnFocusLeave("-5"), 3);
-    EXPECT_EQ(IntervalOnFocusLeave("10000001"), 10000000);
-    EXPECT_EQ(IntervalOnFocusLeave("$FFFFFFFF"), 3);  // -1
-    EXPECT_EQ(IntervalOnFocusLeave("60"), std::nullopt);
-    EXPECT_EQ(IntervalOnFocusLeave("3"), std::nullopt);
-    // Not an integer: stays as typed, reading as 3.
-    EXPECT_EQ(IntervalOnFocusLeave("12a"), std::nullopt);
-    EXPECT_EQ(IntervalOnFocusLeave(""), std::nullopt);
+TEST(IntervalField, LeavingTheFieldShowsTheIntervalTheCountdownUses) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> shown;
+    };
+    const Case cases[] = {
+        // An integer outside the range is clamped into it.
+        {"0", 3},
+        {"-5", 3},
+        {"10000001", 10000000},
+        {"$FFFFFFFF", 3},  // -1
+        // Not an integer runs as 3, so it shows as 3.
+        {"90.5", 3},
+        {"12-9", 3},
+        {"12a", 3},
+        {"", 3},
+        {"-", 3},
+        {"60 ", 3},
+        {"99999999999", 3},
+        // An integer in the range stays as typed.
+        {"60", std::nullopt},
+        {"3", std::nullopt},
+        {"10000000", std::nullopt},
+        {"0010", std::nullopt},
+        {"$3C", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IntervalOnFocusLeave(c.text), c.shown) << '"' << c.text << '"';
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 #include "support/messages.h"
@@ -54,7 +55,10 @@ class FakeWindow final : public ICountdownView, public ISettingsView, public IMa
     WindowSize MinimumSize() const override { return {300, 120}; }
     ScreenRect PrimaryScreen() const override { return {0, 0, 1920, 1080}; }
     std::vector<ScreenRect> Screens() const override { return {PrimaryScreen()}; }
-    void SetInterval(std::int32_t value) override { interval = std::to_string(value); }
+    void SetInterval(std::int32_t value) override {
+        interval = std::to_string(value);
+        log_.push_back("interval " + interval);
+    }
     void SetTarget(const std::string& t) override { target = t; }
     void SetRunOnce(bool value) override { runOnce = value; }
     void SetMakeNoise(bool value) override { makeNoise = value; }
@@ -66,7 +70,12 @@ class FakeWindow final : public ICountdownView, public ISettingsView, public IMa
         shown = false;
     }
     void HideTaskbarButton() override { log_.push_back("no taskbar button"); }
-    void ShowInfo(const std::string& text) override { log_.push_back("info " + text); }
+    void ShowInfo(const std::string& text) override {
+        log_.push_back("info " + text);
+        if (whileInfoShows) {
+            whileInfoShows();  // what happens while the modal box is up
+        }
+    }
     void ShowError(const std::string& message) override { log_.push_back("error " + message); }
     void AutoStartSelf() override {
         log_.push_back("auto start");
@@ -82,6 +91,7 @@ class FakeWindow final : public ICountdownView, public ISettingsView, public IMa
     bool makeNoise = false;
     bool shown = true;
     bool autoStartFails = false;
+    std::function<void()> whileInfoShows;
 
   private:
     Log& log_;
@@ -162,6 +172,35 @@ TEST_F(MainFormLogicTest, AboutShowsItsTextThenOpensTheHomePage) {
     logic->btnHomeClick();
     EXPECT_THAT(log, ElementsAre("info " + AboutText(), "open https://home.example/",
                                  "open https://home.example/"));
+}
+
+TEST_F(MainFormLogicTest, AboutOpensNoHomePageWhenTheProgramEndsWhileItsBoxIsUp) {
+    Make(SettingsPath());
+    logic->FormCreate();
+    log.clear();
+    // Exit from the tray menu, a close or the session's end while the box waits.
+    window.whileInfoShows = [this] { logic->FormClose(); };
+    logic->btnAboutClick();
+    EXPECT_THAT(log, ElementsAre("info " + AboutText()));
+}
+
+TEST_F(MainFormLogicTest, StartShowsAndRunsTheIntervalTheCountdownUses) {
+    Make(SettingsPath());
+    logic->FormCreate();
+    for (const char* typed : {"90.5", "12-9", "0"}) {
+        logic->btnStopClick();
+        window.interval = typed;
+        log.clear();
+        logic->btnStartClick();
+        EXPECT_THAT(log, ElementsAre("interval 3")) << typed;
+        EXPECT_EQ(window.status, CountdownText(3)) << typed;
+    }
+    // A text that already shows its value is left alone.
+    window.interval = "45";
+    log.clear();
+    logic->btnStartClick();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(window.status, CountdownText(45));
 }
 
 TEST_F(MainFormLogicTest, AFailingHandlerReachesTheErrorBox) {

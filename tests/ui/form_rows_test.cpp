@@ -115,7 +115,11 @@ TEST_F(FormRowsTest, WideCaptionsTakeTheirRoomAndPushTheirRowsAlong) {
     EXPECT_EQ(ui.lblInterval->x(), 0);
     EXPECT_GE(ui.lblInterval->width(), ui.lblInterval->sizeHint().width());
     EXPECT_EQ(ui.spnTime->x(), ui.lblInterval->geometry().right() + 1 + 3);
-    EXPECT_EQ(ui.btnStart->x() - ui.spnTime->x(), 195 - 97);
+    // The field widens for 10000000 in the wider font; Start keeps its
+    // distance, or stays clear of a field that grew into it.
+    EXPECT_GE(ui.spnTime->width(), ui.spnTime->WidthForWidest());
+    EXPECT_GE(ui.btnStart->x() - ui.spnTime->x(), 195 - 97);
+    EXPECT_GT(ui.btnStart->x(), ui.spnTime->geometry().right());
     // The options after the target's label, each whole and clear of the next.
     EXPECT_GE(ui.lblPath->width(), ui.lblPath->sizeHint().width());
     EXPECT_GT(ui.chkRunOnce->x(), ui.lblPath->geometry().right());

@@ -182,8 +182,11 @@ TEST_F(IntervalEditTest, LeavingForAnotherControlClampsButLeavingTheWindowDoesNo
         {Qt::ShortcutFocusReason, "2", "3"},
         {Qt::ActiveWindowFocusReason, "1", "1"},
         {Qt::PopupFocusReason, "1", "1"},
-        // Not an integer reads as 3, which is in range: the text stays.
-        {Qt::TabFocusReason, "abc", "abc"},
+        // Not an integer runs as 3 and shows as 3; an integer in the range
+        // stays as typed.
+        {Qt::TabFocusReason, "abc", "3"},
+        {Qt::MouseFocusReason, "90.5", "3"},
+        {Qt::ActiveWindowFocusReason, "90.5", "90.5"},
         {Qt::TabFocusReason, "0010", "0010"},
     };
     for (const Case& c : cases) {
@@ -194,6 +197,32 @@ TEST_F(IntervalEditTest, LeavingForAnotherControlClampsButLeavingTheWindowDoesNo
         EXPECT_EQ(Text(), c.expected) << c.typed << " reason " << c.reason;
         // A clamp that changes the text is a change; no clamp, no change.
         EXPECT_EQ(changes->count(), std::string(c.typed) == c.expected ? 0 : 1) << c.typed;
+    }
+}
+
+TEST_F(IntervalEditTest, AtTheWidthItAsksForTheWidestValueShowsWhole) {
+    field->SetValue(10000000);
+    field->setFocus(Qt::OtherFocusReason);
+    for (const int pixels : {9, 11, 16, 24}) {
+        QFont font = field->font();
+        font.setPixelSize(pixels);
+        field->setFont(font);
+        const int width = field->WidthForWidest();
+        for (const int w : {width, width - 1}) {
+            field->resize(w, QFontMetrics(font).height() + 8);
+            QApplication::processEvents();
+            Edit()->end(false);
+            const QRect area =
+                Edit()->contentsRect().marginsRemoved(Edit()->textMargins()).adjusted(2, 0, -2, 0);
+            const int text = Edit()->fontMetrics().horizontalAdvance(Edit()->text()) + 1;
+            // Whole at the width asked for, and not at a pixel less.
+            EXPECT_EQ(text <= area.width(), w == width) << pixels << " px at " << w;
+            if (w == width) {
+                // With the caret at the end the first digit is still in sight.
+                EXPECT_EQ(Edit()->cursorPositionAt(QPoint(area.left() + 1, area.center().y())), 0)
+                    << pixels << " px";
+            }
+        }
     }
 }
 

@@ -176,6 +176,23 @@ TEST_F(MainFormTest, DesignGeometryAt96Dpi) {
     EXPECT_DOUBLE_EQ(form->font().pointSizeF(), 8.0);
 }
 
+TEST_F(MainFormTest, TheIntervalFieldShowsItsWidestValueWhole) {
+    Create();
+    Show();
+    ui->spnTime->SetValue(10000000);
+    ui->spnTime->setFocus(Qt::OtherFocusReason);
+    QLineEdit* edit = ui->spnTime->findChild<QLineEdit*>();
+    edit->end(false);
+    // The line edit draws its text two pixels in from its contents; the text
+    // and the caret after it fit there.
+    const QRect area =
+        edit->contentsRect().marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 1, area.width());
+    // With the caret at the end the first digit is still in sight.
+    EXPECT_EQ(edit->cursorPositionAt(QPoint(area.left() + 1, area.center().y())), 0);
+    EXPECT_LT(ui->spnTime->geometry().right(), ui->btnStart->x());
+}
+
 TEST_F(MainFormTest, ControlsKeepTheirAnchorsWhenTheWindowGrows) {
     Create();
     Show();
@@ -567,6 +584,36 @@ TEST_F(MainFormTest, ButtonsDriveTheController) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(MainFormTest, AMistypedIntervalShowsAsTheThreeSecondsItRunsFrom) {
+    WriteSettings("[User]\nspnTime=60\nedtPath=/no/such/target\nMakeNoise=0\n");
+    Create();
+    Show();
+    const auto type = [this](const char* text) {
+        ui->spnTime->setFocus(Qt::OtherFocusReason);
+        ui->spnTime->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(ui->spnTime, QString::fromLatin1(text));
+        ASSERT_EQ(ui->spnTime->Text(), text);
+    };
+    // Moving the focus on.
+    type("90.5");
+    QTest::keyClick(ui->spnTime, Qt::Key_Tab);
+    ASSERT_FALSE(ui->spnTime->hasFocus());
+    EXPECT_EQ(ui->spnTime->Text(), "3");
+
+    // Start with the focus still in the field.
+    ui->btnStop->click();
+    type("12-9");
+    ui->btnStart->click();
+    EXPECT_TRUE(ui->spnTime->hasFocus());
+    EXPECT_EQ(ui->spnTime->Text(), "3");
+    EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:3s");
+    log.clear();
+    Tick();
+    Tick();
+    Tick();
+    EXPECT_THAT(log, ElementsAre("open /no/such/target"));
+}
+
 TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
     struct Way {
         const char* name;
@@ -689,14 +736,14 @@ TEST_F(MainFormTest, AboutShowsTheBoxThenOpensTheHomePage) {
     EXPECT_THAT(log, ElementsAre(std::string("open ") + kHome));
 }
 
-TEST_F(MainFormTest, AboutOpensTheHomePageAlsoWhenTheProgramEndsWhileItsBoxIsUp) {
+TEST_F(MainFormTest, AboutOpensNoHomePageWhenTheProgramEndsWhileItsBoxIsUp) {
     Create();
     Show();
-    // A quit signal or the tray's "Exit" while the box waits for the user.
-    desktop->whileInfoShows = [this] { form->close(); };
+    // The tray's "Exit" while the box waits for the user; a quit signal
+    // closes the window the same way.
+    desktop->whileInfoShows = [this] { form->findChild<QAction*>("mnuExit")->trigger(); };
     ui->btnAbout->click();
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log.back(), std::string("open ") + kHome);
+    EXPECT_THAT(log, ElementsAre(::testing::StartsWith("info ")));
     EXPECT_FALSE(form->isVisible());
 }
 

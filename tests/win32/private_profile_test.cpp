@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/platform.h"
 #include "support/private_profile.h"
 #include "support/win32/wide_text.h"
 #include "tests/support/temp_folder.h"
@@ -252,6 +255,18 @@ TEST(WindowsProfile, ALinkStaysAndADanglingOneIsRefused) {
         EXPECT_TRUE(isLink());
         EXPECT_EQ(folder.Entries(), std::vector<std::string>{"settings.ini"});
     }
+}
+
+// The settings' folder, made before the first save when it is missing.
+TEST(WindowsProfile, TheFolderOfASettingsFileIsMadeWithItsParents) {
+    TempFolder folder;
+    EXPECT_TRUE(MakeFolderOf(folder.File("a\\b c\\settings.ini")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "a" / "b c"));
+    // Already there.
+    EXPECT_TRUE(MakeFolderOf(folder.File("a\\b c\\settings.ini")));
+    // A file stands where a folder would have to be.
+    std::ofstream(folder / "file") << "x";
+    EXPECT_FALSE(MakeFolderOf(folder.File("file\\inside\\settings.ini")));
 }
 
 }  // namespace

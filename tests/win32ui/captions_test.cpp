@@ -110,6 +110,29 @@ TEST_P(Captions, ShowTheirWholeText) {
     }
 }
 
+TEST_P(Captions, TheIntervalFieldShowsItsWidestValueWhole) {
+    const int dpi = GetParam();
+    CreateFormAt(dpi);
+    ASSERT_EQ(Form().Dpi(), dpi);
+    const HWND edit = Form().IntervalField().Edit();
+    SetWindowTextW(edit, L"10000000");
+    EXPECT_EQ(Form().IntervalText(), "10000000");
+    RECT area{};
+    SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    // The text and the caret after it fit the edit's text area.
+    EXPECT_LE(TextExtent(edit) + 1, area.right - area.left) << dpi << " dpi";
+    // Wider than its design only by what the text needs.
+    const RECT spin = ScreenRectOf(Form().IntervalField().Spin());
+    const int design =
+        win32::ScaleToDpi(form::DesignOf(form::ControlId::spnTime).design.width, dpi);
+    if (spin.right - ScreenRectOf(edit).left > design) {
+        EXPECT_EQ(TextExtent(edit) + 1, area.right - area.left) << dpi << " dpi";
+    }
+    // Start keeps clear of the field's buttons.
+    const RECT start = ScreenRectOf(Control(win32::kIdStart));
+    EXPECT_LT(spin.right, start.left);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dpi, Captions, ::testing::Values(96, 192));
 
 // A click on a caption is a click on that control, not on the window's

@@ -24,7 +24,12 @@ class FakeDesktop final : public win32::IDesktop {
   public:
     explicit FakeDesktop(Log& log) : log_(log) {}
     void RefuseKey() override { ++refusedKeys; }
-    void ShowInfo(HWND, const std::string& text) override { log_.push_back("info " + text); }
+    void ShowInfo(HWND, const std::string& text) override {
+        log_.push_back("info " + text);
+        if (whileInfoShows) {
+            whileInfoShows();  // what happens while the modal box is up
+        }
+    }
     void ShowError(HWND, const std::string& message) override {
         log_.push_back("error " + message);
     }
@@ -41,6 +46,7 @@ class FakeDesktop final : public win32::IDesktop {
 
     int refusedKeys = 0;
     std::function<void()> autoStart;
+    std::function<void()> whileInfoShows;
     std::function<bool(win32::TOpenDialog&)> browse;
 
   private:

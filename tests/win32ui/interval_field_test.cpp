@@ -125,13 +125,14 @@ TEST_F(IntervalField, AStepThatChangesTheTextBeginsANewCountdown) {
     EXPECT_EQ(ElapsedSeconds, 0);
 }
 
-TEST_F(IntervalField, LeavingForAnotherControlClampsOutOfRangeValues) {
+TEST_F(IntervalField, LeavingForAnotherControlShowsTheIntervalTheCountdownUses) {
     struct Case {
         const char* typed;
         const char* after;
     };
     const Case cases[] = {
-        {"1", "3"}, {"-5", "3"}, {"20000000", "10000000"}, {"abc", "abc"}, {"0x10", "0x10"},
+        {"1", "3"},   {"-5", "3"},      {"20000000", "10000000"},
+        {"abc", "3"}, {"0x10", "0x10"}, {"45", "45"},
     };
     for (const Case& c : cases) {
         SetFocus(Edit());
@@ -139,6 +140,34 @@ TEST_F(IntervalField, LeavingForAnotherControlClampsOutOfRangeValues) {
         SetFocus(Control(win32::kIdStart));
         EXPECT_EQ(Text(), c.after) << c.typed;
     }
+}
+
+TEST_F(IntervalField, AMistypedIntervalShowsAsTheThreeSecondsItRunsFrom) {
+    const auto type = [this](const wchar_t* text) {
+        SetFocus(Edit());
+        SendMessageW(Edit(), EM_SETSEL, 0, -1);
+        for (const wchar_t* c = text; *c != L'\0'; ++c) {
+            Type(*c == L'.' ? DecimalSeparator() : *c);
+        }
+        ASSERT_NE(Text(), "60");
+    };
+    // Moving the focus on.
+    type(L"90.5");
+    SetFocus(Control(win32::kIdTarget));
+    EXPECT_EQ(Text(), "3");
+
+    // Start with the focus still in the field.
+    Form().Logic().btnStopClick();
+    type(L"12-9");
+    ASSERT_EQ(Text(), "12-9");
+    SendMessageW(Form().Handle(), WM_COMMAND, MAKEWPARAM(win32::kIdStart, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Control(win32::kIdStart)));
+    EXPECT_EQ(GetFocus(), Edit());
+    EXPECT_EQ(Text(), "3");
+    EXPECT_EQ(Form().StatusText(), "Countdown in: 0d:0h:0m:3s");
+    ElapsedSeconds = 2;
+    Form().Controller().TimerTick();
+    EXPECT_EQ(LogOf("open").size(), 1u);
 }
 
 TEST_F(IntervalField, AClampIsAChangeOfTheInterval) {

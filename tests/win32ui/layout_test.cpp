@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "tests/win32ui/form_fixture.h"
 #include "ui/form/layout.h"
 #include "ui/win32/dpi.h"
@@ -133,9 +139,14 @@ TEST_F(WindowGeometry, ClientAreaAndControlsMatchTheDesign) {
             case win32::kIdIntervalLabel:
             case win32::kIdTargetLabel:
                 break;
-            case win32::kIdInterval:
-                EXPECT_EQ(IntervalFieldBounds(), shifted(design.bounds, rowShift));
+            case win32::kIdInterval: {
+                // As wide as its widest value needs, never less than designed.
+                Bounds expected = shifted(design.bounds, rowShift);
+                expected.width =
+                    std::max(expected.width, Form().IntervalField().WidthForWidest(96));
+                EXPECT_EQ(IntervalFieldBounds(), expected);
                 break;
+            }
             case win32::kIdStart:
             case win32::kIdStop:
             case win32::kIdReset:
@@ -173,6 +184,47 @@ TEST_F(WindowGeometry, ResizingAppliesTheAnchors) {
     EXPECT_EQ(ClientBoundsOf(Control(win32::kIdStatusBar)), (Bounds{0, 154, 484, 19}));
     EXPECT_EQ(IntervalFieldBounds(), field);
     EXPECT_EQ(ClientBoundsOf(Form().TargetLabel()).top, 107 - 3 - 13);
+}
+
+// The line along the status bar's top edge, read from the screen: one colour
+// from end to end, as at the start, after the window grows and shrinks.
+TEST_F(WindowGeometry, TheLineAboveTheStatusBarRepaintsWholeAfterAResize) {
+    ShowForm();
+    const HWND bar = Control(win32::kIdStatusBar);
+    const auto topRow = [&] {
+        Pump(std::chrono::milliseconds(300), &Form());
+        RECT client{};
+        GetClientRect(bar, &client);
+        std::vector<COLORREF> row;
+        const HDC dc = GetDC(bar);
+        for (int x = 0; x < client.right; ++x) {
+            row.push_back(GetPixel(dc, x, 0));
+        }
+        ReleaseDC(bar, dc);
+        return row;
+    };
+    const std::vector<COLORREF> first = topRow();
+    ASSERT_FALSE(first.empty());
+    const COLORREF line = first.front();
+    ASSERT_NE(line, CLR_INVALID);
+    for (const SIZE change : {SIZE{100, 10}, SIZE{-50, 0}, SIZE{200, 30}, SIZE{-150, -30}}) {
+        RECT outer{};
+        GetWindowRect(Form().Handle(), &outer);
+        SetWindowPos(Form().Handle(), nullptr, 0, 0, outer.right - outer.left + change.cx,
+                     outer.bottom - outer.top + change.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const std::vector<COLORREF> row = topRow();
+        int wrong = 0;
+        int firstWrong = -1;
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            if (row[x] != line) {
+                ++wrong;
+                firstWrong = firstWrong < 0 ? static_cast<int>(x) : firstWrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "after " << change.cx << " x " << change.cy << ", from x "
+                            << firstWrong;
+    }
 }
 
 TEST_F(WindowGeometry, StyleHasNoMaximizeBoxAndTheDesignTexts) {

@@ -178,6 +178,35 @@ TEST_F(Lifecycle, SessionEndSavesTheSettings) {
     EXPECT_THAT(ReadFile(PathOfText(SettingsPath())), HasSubstr("spnTime=120"));
 }
 
+TEST_F(Lifecycle, AboutOpensNoHomePageWhenTheProgramEndsWhileItsBoxIsUp) {
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {
+        {"Exit in the tray menu", WM_COMMAND, MAKEWPARAM(win32::kMenuExit, 0)},
+        {"a close", WM_CLOSE, 0},
+        {"the end of the session", WM_ENDSESSION, TRUE},
+    };
+    for (const Case& c : cases) {
+        form_.reset();
+        application_.reset();
+        log_.clear();
+        CreateForm();
+        ShowForm();
+        desktop_.whileInfoShows = [this, &c] {
+            SendMessageW(Form().Handle(), c.message, c.wParam, 0);
+        };
+        SendMessageW(Control(win32::kIdAbout), BM_CLICK, 0, 0);
+        desktop_.whileInfoShows = nullptr;
+        EXPECT_EQ(LogOf("info").size(), 1u) << c.what;
+        EXPECT_THAT(LogOf("open"), ::testing::IsEmpty()) << c.what;
+        MSG quit{};
+        EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << c.what;
+    }
+}
+
 TEST_F(Lifecycle, CancelledSessionEndKeepsRunning) {
     CreateForm();
     ShowForm();

@@ -9,6 +9,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -121,7 +122,13 @@ TEST_F(LayoutRows, EveryRowHoldsInTheRealWindow) {
             ASSERT_EQ(client.right, width) << dpi << " dpi";
             ASSERT_EQ(client.bottom, height) << dpi << " dpi";
         }
-        EXPECT_EQ(BoundsOf(row.control), row.expected)
+        Bounds expected = row.expected;
+        if (row.control == form::ControlId::spnTime) {
+            // Wider than its design where the widest value needs it in this
+            // font (the captions test checks that it then shows whole).
+            expected.width = std::max(expected.width, Form().IntervalField().WidthForWidest(dpi));
+        }
+        EXPECT_EQ(BoundsOf(row.control), expected)
             << form::DesignOf(row.control).name << " at " << width << " x " << height << ", " << dpi
             << " dpi";
     }

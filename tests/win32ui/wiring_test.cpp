@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "support/platform.h"
@@ -121,6 +122,24 @@ TEST_F(Wiring, AboutShowsTheTextAndThenOpensTheHomePage) {
                                   "an application/alarm at every x minutes. CRLF Version: " +
                                       ProgramVersionShort(),
                                   std::string("open ") + win32::kHomePage));
+}
+
+TEST_F(Wiring, HoveringAControlShowsItsTooltip) {
+    // The pointer moves onto the interval field and onto Execute now, as the
+    // system reports it: a tooltip follows each.
+    for (const HWND control : {Form().IntervalField().Edit(), Control(win32::kIdRun)}) {
+        RECT rect{};
+        GetWindowRect(control, &rect);
+        SetCursorPos(rect.left + 3, rect.top + 3);
+        Pump(std::chrono::milliseconds(50), &Form());
+        SetCursorPos(rect.left + 5, rect.top + 5);
+        EXPECT_TRUE(PumpUntil([this] { return IsWindowVisible(Form().ToolTip()) != FALSE; },
+                              &Form(), std::chrono::seconds(3)))
+            << GetDlgCtrlID(control);
+        SetCursorPos(0, 0);
+        PumpUntil([this] { return IsWindowVisible(Form().ToolTip()) == FALSE; }, &Form(),
+                  std::chrono::seconds(3));
+    }
 }
 
 TEST_F(Wiring, HomeOpensTheHomePage) {

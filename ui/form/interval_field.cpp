@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/countdown.h"
+#include "support/integer_text.h"
 #include "ui/form/timings.h"
 
 namespace zephrant::form {
@@ -26,12 +27,13 @@ std::int32_t SteppedInterval(const std::string& text, int steps) {
 }
 
 std::optional<std::int32_t> IntervalOnFocusLeave(const std::string& text) {
-    const std::int32_t value = IntervalFieldValue(text);
-    const std::int32_t clamped = std::clamp(value, kIntervalMin, kIntervalMax);
-    if (clamped == value) {
+    // A text that is no integer runs as 3, so it must not stay in sight.
+    const std::optional<std::int32_t> value = ParseIntegerText(text);
+    const std::int32_t used = IntervalFromText(text);
+    if (value == used) {
         return std::nullopt;
     }
-    return clamped;
+    return used;
 }
 
 }  // namespace zephrant::form

@@ -22,8 +22,9 @@ bool IntervalTakesTyped(char32_t typed, std::u32string_view decimalSeparator);
 std::int32_t SteppedInterval(const std::string& text, int steps);
 
 // What the field shows when the focus moves from it to another control of the
-// window: the value clamped into the range when the text is an integer
-// outside it; nothing (the text stays) otherwise.
+// window, and at Start: the value the countdown uses (3 for a text that is not
+// an integer, an integer outside the range clamped into it) when the text
+// stands for another value; nothing (the text stays) otherwise.
 std::optional<std::int32_t> IntervalOnFocusLeave(const std::string& text);
 
 }  // namespace zephrant::form

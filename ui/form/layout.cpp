@@ -74,6 +74,18 @@ FormLayout LayoutForm(int dpi, int clientWidth, int clientHeight, const CaptionN
         }
     }
 
+    // The interval field, then the buttons after it in its row, each one
+    // pixel clear of the one before.
+    const int gap = ScaleToDpi(1, dpi);
+    Rect& field = layout[spnTime];
+    field.width = std::max(field.width, needs.intervalField);
+    int previousRight = field.Right();
+    for (const ControlId id : {btnStart, btnStop, btnReset}) {
+        Rect& r = layout[id];
+        r.left = std::max(r.left, previousRight + gap);
+        previousRight = r.Right();
+    }
+
     // The target's label, then the two options after it, each pushed right
     // by a wider caption before it and keeping the gap the design shows: 2 px
     // after the label (it has no width of its own in the design, whose font

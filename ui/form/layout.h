@@ -29,6 +29,9 @@ struct CaptionNeeds {
     int targetLabel = 0;
     int runOnce = 0;
     int makeNoise = 0;
+    // The interval field, buttons included, to show its widest value
+    // (10,000,000) whole.
+    int intervalField = 0;
 };
 
 // Every control's place, indexed by ControlId.
@@ -45,7 +48,10 @@ class FormLayout {
 // caption takes the width it needs, never less than its design. The
 // interval's label, right-aligned next to its field, grows to the left; only
 // where the client's left edge stops it does the rest of its row (the field,
-// Start, Stop, Reset) move right by what is left over. The target's label and
+// Start, Stop, Reset) move right by what is left over. The interval field
+// grows to the right where its widest value needs it, and Start, Stop and
+// Reset move right as far as each must to stay one design pixel clear of the
+// control before it. The target's label and
 // the two options grow to the right, and each control after them in their
 // row moves right as far as it must to stay one design pixel clear.
 FormLayout LayoutForm(int dpi, int clientWidth, int clientHeight, const CaptionNeeds& needs = {});

@@ -1,8 +1,10 @@
 #include "ui/form/main_form_logic.h"
 
+#include <optional>
 #include <utility>
 
 #include "support/messages.h"
+#include "ui/form/interval_field.h"
 
 namespace zephrant::form {
 
@@ -29,6 +31,7 @@ void TMainFormLogic::FormCreate() {
 }
 
 void TMainFormLogic::FormDestroy() {
+    closing_ = true;
     if (!controller_) {
         return;
     }
@@ -49,6 +52,10 @@ void TMainFormLogic::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& error) {
         port_.ShowError(error.what());
     }
+}
+
+void TMainFormLogic::FormClose() {
+    closing_ = true;
 }
 
 void TMainFormLogic::FormActivate() {
@@ -73,7 +80,13 @@ void TMainFormLogic::btnRunClick() {
 }
 
 void TMainFormLogic::btnStartClick() {
-    Guarded([this] { controller_->Start(); });
+    Guarded([this] {
+        // The field shows the interval that is going to run.
+        if (const std::optional<std::int32_t> shown = IntervalOnFocusLeave(view_.IntervalText())) {
+            settingsView_.SetInterval(*shown);
+        }
+        controller_->Start();
+    });
 }
 
 void TMainFormLogic::btnStopClick() {
@@ -90,8 +103,11 @@ void TMainFormLogic::btnAutoRunClick() {
 
 void TMainFormLogic::btnAboutClick() {
     Guarded([this] { port_.ShowInfo(AboutText()); });
-    // There is no way to decline the home page.
-    btnHomeClick();
+    // There is no way to decline the home page, but a box that the program's
+    // end took down was not closed by the user.
+    if (!closing_) {
+        btnHomeClick();
+    }
 }
 
 void TMainFormLogic::btnHomeClick() {

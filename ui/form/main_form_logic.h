@@ -59,6 +59,12 @@ class TMainFormLogic {
     bool Created() const { return controller_ != nullptr; }
     TCountdownController& Controller() { return *controller_; }
 
+    // The program is ending (the window closes, the session ends, a quit
+    // signal): a box still up then closes without the user's choice, so
+    // nothing that follows a box the user closed may run.
+    void FormClose();
+    bool Closing() const { return closing_; }
+
     void FormActivate();
     void FormClick();
     void spnTimeChange();
@@ -84,6 +90,7 @@ class TMainFormLogic {
     MainFormSettings settings_;
     std::string homePage_;
     std::unique_ptr<TCountdownController> controller_;
+    bool closing_ = false;
 };
 
 // The handler a click on a button of the design runs; none for Browse,

@@ -116,6 +116,7 @@ void TFormWidgets::Layout(QSize client) const {
     needs.targetLabel = Widget(ControlId::lblPath)->sizeHint().width();
     needs.runOnce = CheckBoxNeed(*CheckBox(ControlId::chkRunOnce));
     needs.makeNoise = CheckBoxNeed(*CheckBox(ControlId::chkMakeNoise));
+    needs.intervalField = interval_->WidthForWidest();
     const form::FormLayout layout =
         form::LayoutForm(form::kDesignDpi, client.width(), client.height(), needs);
     for (const form::ControlDesign& design : form::Design()) {

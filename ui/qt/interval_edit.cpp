@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
@@ -33,6 +35,21 @@ void TIntervalEdit::SetValue(std::int32_t value) {
     if (lineEdit()->text() != text) {
         lineEdit()->setText(text);
     }
+}
+
+int TIntervalEdit::WidthForWidest() const {
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    const QRect editField =
+        style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, this);
+    const QLineEdit* edit = lineEdit();
+    const QMargins margins = edit->textMargins() + edit->contentsMargins();
+    // A line edit keeps two pixels on either side of its text, and one for
+    // the caret after the last digit.
+    constexpr int kLineEditMargin = 2;
+    const int text = edit->fontMetrics().horizontalAdvance(QString::number(kIntervalMax)) + 1;
+    return text + 2 * kLineEditMargin + margins.left() + margins.right() +
+           (option.rect.width() - editField.width());
 }
 
 void TIntervalEdit::stepBy(int steps) {

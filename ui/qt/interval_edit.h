@@ -23,6 +23,10 @@ class TIntervalEdit final : public QAbstractSpinBox {
     // Clamps into the range and shows the value; a different text is a change.
     void SetValue(std::int32_t value);
 
+    // The field's width, buttons included, at which its widest value shows
+    // whole in its font, style and margins.
+    int WidthForWidest() const;
+
     // The refusal sound; tests count it.
     void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
 

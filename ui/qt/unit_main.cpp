@@ -127,6 +127,7 @@ void TMainForm::ShowOnStart() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    logic_->FormClose();
     event->accept();
     emit Closed();
 }

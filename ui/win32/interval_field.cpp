@@ -18,7 +18,6 @@ namespace zephrant::win32 {
 
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
 constexpr UINT_PTR kRepeatTimer = 0x7A01;
 // The buttons keep a fixed position in the middle of a range; only the
 // direction of each notification matters.
@@ -29,6 +28,17 @@ constexpr int kSpinMiddle = 50;
 void MoveWindowTo(HWND window, const Bounds& bounds) {
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WNDPROC Subclass(HWND window, WNDPROC proc, TIntervalField* self) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    return reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+}
+
+void Unsubclass(HWND window, WNDPROC original) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
 std::u32string DecimalSeparator() {
@@ -62,8 +72,12 @@ TIntervalField::TIntervalField(HWND parent, const Bounds& field, int dpi,
     SendMessageW(spin_, UDM_SETPOS32, 0, kSpinMiddle);
     UDACCEL accel{0, 1};
     SendMessageW(spin_, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-    SetWindowSubclass(edit_, &EditProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(spin_, &SpinProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // Subclassed through the window procedure slot: the common controls'
+    // subclass chain looks its data up as a window property on every message,
+    // which under Wine is a round trip to the server (four of them for each
+    // read of the text, which the countdown does every second).
+    editProc_ = Subclass(edit_, &EditProc, this);
+    spinProc_ = Subclass(spin_, &SpinProc, this);
     SetColour(kIntervalStoppedColour);
 }
 
@@ -71,10 +85,10 @@ TIntervalField::~TIntervalField() {
     // The windows may outlive the field while their parent is destroyed.
     if (IsWindow(spin_)) {
         KillTimer(spin_, kRepeatTimer);
-        RemoveWindowSubclass(spin_, &SpinProc, kSubclassId);
+        Unsubclass(spin_, spinProc_);
     }
     if (IsWindow(edit_)) {
-        RemoveWindowSubclass(edit_, &EditProc, kSubclassId);
+        Unsubclass(edit_, editProc_);
     }
 }
 
@@ -141,6 +155,26 @@ void TIntervalField::SetFont(HFONT font) {
     SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+int TIntervalField::WidthForWidest(int dpi) const {
+    const std::wstring widest = std::to_wstring(kIntervalMax);
+    SIZE text{};
+    if (const HDC dc = GetDC(edit_)) {
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(edit_, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+        GetTextExtentPoint32W(dc, widest.c_str(), static_cast<int>(widest.size()), &text);
+        SelectObject(dc, old);
+        ReleaseDC(edit_, dc);
+    }
+    // What the edit keeps beside its text: its edges and margins.
+    RECT window{};
+    RECT area{};
+    GetWindowRect(edit_, &window);
+    SendMessageW(edit_, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    const int besideText = (window.right - window.left) - (area.right - area.left);
+    // One pixel more for the caret after the last digit.
+    return text.cx + 1 + besideText + ScaleToDpi(kSpinButtonWidth, dpi);
+}
+
 void TIntervalField::StopRepeat() {
     pressed_ = false;
     repeating_ = false;
@@ -157,23 +191,21 @@ int TIntervalField::DirectionUnderCursor() const {
     return cursor.y < (area.bottom - area.top) / 2 ? 1 : -1;
 }
 
-LRESULT CALLBACK TIntervalField::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR self) {
-    (void)window;
-    return reinterpret_cast<TIntervalField*>(self)->EditMessage(message, wParam, lParam);
+LRESULT CALLBACK TIntervalField::EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return reinterpret_cast<TIntervalField*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+        ->EditMessage(message, wParam, lParam);
 }
 
-LRESULT CALLBACK TIntervalField::SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR self) {
-    (void)window;
-    return reinterpret_cast<TIntervalField*>(self)->SpinMessage(message, wParam, lParam);
+LRESULT CALLBACK TIntervalField::SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return reinterpret_cast<TIntervalField*>(GetWindowLongPtrW(window, GWLP_USERDATA))
+        ->SpinMessage(message, wParam, lParam);
 }
 
 LRESULT TIntervalField::EditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE: {
             // Enter stays with the field instead of pressing the default button.
-            LRESULT code = DefSubclassProc(edit_, message, wParam, lParam);
+            LRESULT code = CallWindowProcW(editProc_, edit_, message, wParam, lParam);
             const auto* pending = reinterpret_cast<const MSG*>(lParam);
             if (pending != nullptr && pending->message == WM_KEYDOWN &&
                 pending->wParam == VK_RETURN) {
@@ -212,7 +244,7 @@ LRESULT TIntervalField::EditMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             break;
     }
-    return DefSubclassProc(edit_, message, wParam, lParam);
+    return CallWindowProcW(editProc_, edit_, message, wParam, lParam);
 }
 
 LRESULT TIntervalField::SpinMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -248,7 +280,7 @@ LRESULT TIntervalField::SpinMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             break;
     }
-    return DefSubclassProc(spin_, message, wParam, lParam);
+    return CallWindowProcW(spinProc_, spin_, message, wParam, lParam);
 }
 
 }  // namespace zephrant::win32

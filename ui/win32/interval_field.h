@@ -55,12 +55,13 @@ class TIntervalField {
 
     void Move(const Bounds& field, int dpi);
     void SetFont(HFONT font);
+    // The field's width, buttons included, at which its widest value shows
+    // whole in the edit's font and margins.
+    int WidthForWidest(int dpi) const;
 
   private:
-    static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
-    static LRESULT CALLBACK SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK SpinProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT EditMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT SpinMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void StopRepeat();
@@ -71,6 +72,8 @@ class TIntervalField {
     HWND parent_;
     HWND edit_ = nullptr;
     HWND spin_ = nullptr;
+    WNDPROC editProc_ = nullptr;
+    WNDPROC spinProc_ = nullptr;
     std::function<void()> beep_;
     TColor colour_ = kIntervalStoppedColour;
     UniqueBrush brush_;

@@ -67,8 +67,11 @@ HMENU AsMenuId(int id) {
 }
 
 void MoveTo(HWND window, const Bounds& bounds) {
+    // No copy of the old bits: the controls move one after another, and bits
+    // copied from where a sibling stood a moment ago (the status bar's line
+    // under Execute now's old place) would stay on screen.
     SetWindowPos(window, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
 
 UniqueIcon LoadProgramIcon(int size) {
@@ -149,7 +152,11 @@ void TMainForm::CreateControls() {
     for (const form::ControlDesign& design : form::Design()) {
         const ControlId id = ChildId(design.id);
         if (design.kind == ControlKind::SpinEdit) {
-            field_ = std::make_unique<TIntervalField>(window_, Bounds{}, dpi_,
+            // Of its design size from the start, so that its text area can be
+            // measured before the first layout.
+            const Bounds size{0, 0, ScaleToDpi(design.design.width, dpi_),
+                              ScaleToDpi(design.design.height, dpi_)};
+            field_ = std::make_unique<TIntervalField>(window_, size, dpi_,
                                                       [this] { desktop_.RefuseKey(); });
             controls_[kIdInterval] = field_->Edit();
             controls_[kIdIntervalSpin] = field_->Spin();
@@ -183,7 +190,10 @@ void TMainForm::CreateToolTips() {
         std::wstring text = Widen(hint);
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
-        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        // No TTF_SUBCLASS: the message loop relays the mouse to the tooltip
+        // (PreTranslateMessage), as a subclass costs every message to the
+        // control a window-property lookup, a round trip to Wine's server.
+        tool.uFlags = TTF_IDISHWND;
         tool.hwnd = window_;
         tool.uId = reinterpret_cast<UINT_PTR>(control);
         tool.lpszText = text.data();
@@ -237,7 +247,8 @@ void TMainForm::Layout() {
     // wrapping, as the design's auto-sized labels do.
     const form::CaptionNeeds needs{TextWidth(Control(kIdIntervalLabel)), TextWidth(targetLabel_),
                                    CheckBoxWidth(Control(kIdRunOnce)),
-                                   CheckBoxWidth(Control(kIdMakeNoise))};
+                                   CheckBoxWidth(Control(kIdMakeNoise)),
+                                   field_->WidthForWidest(dpi_)};
     const form::FormLayout layout =
         form::LayoutForm(dpi_, client.right - client.left, client.bottom - client.top, needs);
     for (const form::ControlDesign& design : form::Design()) {

@@ -35,6 +35,9 @@ bool TMainForm::PreTranslateMessage(MSG& message) {
         (message.hwnd != window_ && !IsChild(window_, message.hwnd))) {
         return false;
     }
+    if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST && toolTip_) {
+        SendMessageW(toolTip_.get(), TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
         const HWND focus = GetFocus();
         const std::optional<form::ControlId> focused = focus != nullptr && IsChild(window_, focus)
@@ -192,7 +195,8 @@ const TMainForm::Route TMainForm::kRoutes[] = {
      }},
     // Ends the message loop; the window is destroyed after it.
     {WM_CLOSE, kAny, kAny,
-     [](TMainForm&, WPARAM, LPARAM) -> Reply {
+     [](TMainForm& form, WPARAM, LPARAM) -> Reply {
+         form.logic_.FormClose();
          PostQuitMessage(0);
          return 0;
      }},

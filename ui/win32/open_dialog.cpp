@@ -3,6 +3,8 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "support/win32/wide_text.h"
@@ -14,6 +16,25 @@ namespace {
 
 // Room for the longest path the system hands out.
 constexpr std::size_t kFileBufferSize = 32768;
+
+struct ModuleFree {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFree>;
+
+// The dialog's library is loaded only while the dialog is up: it brings the
+// printing system along, which under Wine maps the CUPS client and its TLS
+// and Kerberos libraries into the process (4.5 MiB, 30 ms at start-up).
+BOOL ShowOpenDialog(OPENFILENAMEW& request) {
+    const UniqueModule library(LoadLibraryW(L"comdlg32.dll"));
+    if (!library) {
+        return FALSE;
+    }
+    using Show = BOOL(WINAPI*)(OPENFILENAMEW*);
+    const auto show = reinterpret_cast<Show>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library.get(), "GetOpenFileNameW")));
+    return show != nullptr && show(&request);
+}
 
 }  // namespace
 
@@ -50,7 +71,7 @@ bool TOpenDialog::Execute(HWND owner) {
     request.lpstrTitle = title.c_str();
     request.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_CREATEPROMPT |
                     OFN_SHAREAWARE | OFN_ENABLESIZING | OFN_FORCESHOWHIDDEN | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&request)) {
+    if (!ShowOpenDialog(request)) {
         return false;
     }
     FileName = Narrow(file.data());
