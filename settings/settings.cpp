@@ -18,10 +18,6 @@ constexpr const char* kWindowState = "WindowState";
 constexpr const char* kUser = "User";
 constexpr const char* kTimer = "Timer";
 
-// The first-start window sits this far above the bottom of the screen, clear
-// of a taskbar there.
-constexpr int kBottomMargin = 30;
-
 // A window can be dragged back into full view while the user can grab its
 // title bar: its top edge must lie on a screen with a strip this tall below
 // it on that screen, and that screen must show this much of the strip's width
@@ -61,7 +57,7 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     const int designWidth = view.Width();
     const int designHeight = view.Height();
     const int firstLeft = primary.left + primary.width - designWidth;
-    const int firstTop = primary.top + primary.height - designHeight - kBottomMargin;
+    const int firstTop = primary.top + primary.height - designHeight - kFirstStartBottomMargin;
 
     const auto saved = [&](const char* key) -> std::optional<int> {
         if (!ini.ValueExists(kWindowState, key)) {

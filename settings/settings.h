@@ -12,6 +12,10 @@
 
 namespace zephrant {
 
+// The first-start window sits this far above the bottom of the screen, clear
+// of a taskbar there.
+inline constexpr int kFirstStartBottomMargin = 30;
+
 struct ScreenRect {
     int left = 0;
     int top = 0;

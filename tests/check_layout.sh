@@ -23,10 +23,12 @@ refuse() {
     fi
 }
 
-core_tops=(engine settings support/*.h support/*.cpp)
+core_tops=(engine settings support/*.h support/*.cpp ui/form)
 refuse "the core outside a platform folder includes something beyond the C++ library" \
     '<([^>]*[./][^>]*)>' "${core_tops[@]}"
 refuse "the core reaches up into a front end" '"ui/' engine settings support
+refuse "the window's portable part uses a front end" '"ui/(qt|win32)/' ui/form
+refuse "the window's portable part uses a platform folder" '"support/(posix|win32)/' ui/form
 refuse "support reaches up" '"(engine|settings)/' support
 refuse "the engine reaches up into the settings" '"settings/' engine
 refuse "one platform folder uses the other" '"support/win32/' support/posix ui/qt

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
@@ -90,6 +91,21 @@ TEST_F(IntervalEditTest, ControlKeysPassUnfiltered) {
     QTest::keyClick(field, Qt::Key_Delete);
     EXPECT_EQ(Text(), "");
     EXPECT_EQ(beeps, 0);
+}
+
+// 0x7F typed as a character is refused, as on Windows; only the Delete key,
+// which X11 hands over with that text, is an editing key.
+TEST_F(IntervalEditTest, TheCharacter7FIsRefusedButTheDeleteKeyDeletes) {
+    Paste(QStringLiteral("123"));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(field, &typed);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(Text(), "123");
+    Edit()->setCursorPosition(0);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(field, &del);
+    EXPECT_EQ(Text(), "23");
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(IntervalEditTest, ArrowKeysStepByTenThroughTheClamp) {

@@ -35,6 +35,7 @@
 #include "support/platform.h"
 #include "support/private_profile.h"
 #include "tests/fakes/fake_timer_host.h"
+#include "tests/ui/form_controls.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/qt/app_style.h"
@@ -93,6 +94,7 @@ class MainFormTest : public ::testing::Test {
             };
         }
         form = std::make_unique<TMainForm>(std::move(parts));
+        ui.emplace(*form);
     }
 
     void Show() {
@@ -117,6 +119,7 @@ class MainFormTest : public ::testing::Test {
     FakeDesktop* desktop = nullptr;
     FakeTrayBackend* tray = nullptr;
     std::unique_ptr<TMainForm> form;
+    std::optional<testing::FormControls> ui;
 };
 
 // --- the design --------------------------------------------------------------------
@@ -127,7 +130,7 @@ struct Placed {
     QRect rect;
 };
 
-std::vector<Placed> DesignTable(TMainForm& f) {
+std::vector<Placed> DesignTable(testing::FormControls& f) {
     return {
         {"spnTime", f.spnTime, {97, 11, 77, 22}},
         {"btnRun", f.btnRun, {154, 91, 78, 22}},
@@ -148,21 +151,21 @@ TEST_F(MainFormTest, DesignGeometryAt96Dpi) {
     Show();
     ASSERT_EQ(form->devicePixelRatio(), 1.0);
     EXPECT_EQ(form->size(), QSize(384, 133));
-    for (const Placed& p : DesignTable(*form)) {
+    for (const Placed& p : DesignTable(*ui)) {
         EXPECT_EQ(p.widget->geometry(), p.rect) << p.name;
     }
     // Labels and check boxes fit their text; they keep their design place.
-    EXPECT_EQ(form->lblInterval->geometry().right() + 1, 7 + 87);
-    EXPECT_EQ(form->lblInterval->y(), 15);
-    EXPECT_EQ(form->lblPath->geometry().topLeft(), QPoint(4, 51));
-    EXPECT_EQ(form->chkRunOnce->geometry().topLeft(), QPoint(65, 51));
-    EXPECT_EQ(form->chkMakeNoise->geometry().topLeft(), QPoint(134, 52));
-    EXPECT_LE(form->chkRunOnce->geometry().right(), form->chkMakeNoise->x());
-    EXPECT_LE(form->lblPath->geometry().right(), form->chkRunOnce->x());
-    for (QLabel* label : {form->lblInterval, form->lblPath}) {
+    EXPECT_EQ(ui->lblInterval->geometry().right() + 1, 7 + 87);
+    EXPECT_EQ(ui->lblInterval->y(), 15);
+    EXPECT_EQ(ui->lblPath->geometry().topLeft(), QPoint(4, 51));
+    EXPECT_EQ(ui->chkRunOnce->geometry().topLeft(), QPoint(65, 51));
+    EXPECT_EQ(ui->chkMakeNoise->geometry().topLeft(), QPoint(134, 52));
+    EXPECT_LE(ui->chkRunOnce->geometry().right(), ui->chkMakeNoise->x());
+    EXPECT_LE(ui->lblPath->geometry().right(), ui->chkRunOnce->x());
+    for (QLabel* label : {ui->lblInterval, ui->lblPath}) {
         EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
     }
-    for (QCheckBox* box : {form->chkRunOnce, form->chkMakeNoise}) {
+    for (QCheckBox* box : {ui->chkRunOnce, ui->chkMakeNoise}) {
         QStyleOptionButton option;
         option.initFrom(box);
         const int textLeft =
@@ -178,23 +181,23 @@ TEST_F(MainFormTest, ControlsKeepTheirAnchorsWhenTheWindowGrows) {
     Show();
     form->resize(484, 163);  // 100 wider, 30 taller
     const std::vector<Placed> expected = {
-        {"spnTime", form->spnTime, {97, 11, 77, 22}},
+        {"spnTime", ui->spnTime, {97, 11, 77, 22}},
         // Bottom only: its centre stays at 193/384 of the width.
-        {"btnRun", form->btnRun, {204, 121, 78, 22}},
-        {"edtPath", form->edtPath, {4, 97, 454, 20}},
-        {"btnAutoRun", form->btnAutoRun, {425, 3, 58, 17}},
-        {"btnAbout", form->btnAbout, {425, 20, 58, 17}},
-        {"StatBar", form->StatBar, {0, 144, 484, 19}},
-        {"btnBrowse", form->btnBrowse, {460, 93, 24, 21}},
-        {"btnStart", form->btnStart, {195, 13, 34, 17}},
-        {"btnHome", form->btnHome, {425, 37, 58, 17}},
+        {"btnRun", ui->btnRun, {204, 121, 78, 22}},
+        {"edtPath", ui->edtPath, {4, 97, 454, 20}},
+        {"btnAutoRun", ui->btnAutoRun, {425, 3, 58, 17}},
+        {"btnAbout", ui->btnAbout, {425, 20, 58, 17}},
+        {"StatBar", ui->StatBar, {0, 144, 484, 19}},
+        {"btnBrowse", ui->btnBrowse, {460, 93, 24, 21}},
+        {"btnStart", ui->btnStart, {195, 13, 34, 17}},
+        {"btnHome", ui->btnHome, {425, 37, 58, 17}},
     };
     for (const Placed& p : expected) {
         EXPECT_EQ(p.widget->geometry(), p.rect) << p.name;
     }
-    EXPECT_EQ(form->lblPath->geometry().topLeft(), QPoint(4, 81));
-    EXPECT_EQ(form->chkRunOnce->geometry().topLeft(), QPoint(65, 81));
-    EXPECT_EQ(form->chkMakeNoise->geometry().topLeft(), QPoint(134, 82));
+    EXPECT_EQ(ui->lblPath->geometry().topLeft(), QPoint(4, 81));
+    EXPECT_EQ(ui->chkRunOnce->geometry().topLeft(), QPoint(65, 81));
+    EXPECT_EQ(ui->chkMakeNoise->geometry().topLeft(), QPoint(134, 82));
 }
 
 TEST_F(MainFormTest, TextsTooltipsAndWindowKind) {
@@ -205,41 +208,40 @@ TEST_F(MainFormTest, TextsTooltipsAndWindowKind) {
         QString tip;
     };
     const auto button = [](QPushButton* b) { return b->text(); };
-    EXPECT_EQ(button(form->btnRun), "Execute now");
-    EXPECT_EQ(button(form->btnAutoRun), "Auto run");
-    EXPECT_EQ(button(form->btnAbout), "About");
-    EXPECT_EQ(button(form->btnStart), "Start");
-    EXPECT_EQ(button(form->btnStop), "Stop");
-    EXPECT_EQ(button(form->btnReset), "Reset");
-    EXPECT_EQ(button(form->btnHome), "Home");
-    EXPECT_EQ(button(form->btnBrowse), "");
-    EXPECT_FALSE(form->btnBrowse->icon().isNull());
-    EXPECT_EQ(form->lblInterval->text(), "Interval (seconds):");
-    EXPECT_EQ(form->lblPath->text(), "Run this file");
-    EXPECT_EQ(form->chkRunOnce->text(), "once and");
-    EXPECT_EQ(form->chkMakeNoise->text(), "make noise");
+    EXPECT_EQ(button(ui->btnRun), "Execute now");
+    EXPECT_EQ(button(ui->btnAutoRun), "Auto run");
+    EXPECT_EQ(button(ui->btnAbout), "About");
+    EXPECT_EQ(button(ui->btnStart), "Start");
+    EXPECT_EQ(button(ui->btnStop), "Stop");
+    EXPECT_EQ(button(ui->btnReset), "Reset");
+    EXPECT_EQ(button(ui->btnHome), "Home");
+    EXPECT_EQ(button(ui->btnBrowse), "");
+    EXPECT_FALSE(ui->btnBrowse->icon().isNull());
+    EXPECT_EQ(ui->lblInterval->text(), "Interval (seconds):");
+    EXPECT_EQ(ui->lblPath->text(), "Run this file");
+    EXPECT_EQ(ui->chkRunOnce->text(), "once and");
+    EXPECT_EQ(ui->chkMakeNoise->text(), "make noise");
 
-    EXPECT_EQ(form->spnTime->toolTip(),
+    EXPECT_EQ(ui->spnTime->toolTip(),
               "Time interval (in seconds) to start the specified application. If this box is "
               "green, then the timer is running, if it is dark, then the timer is stopped.");
-    EXPECT_EQ(form->btnRun->toolTip(), "Start the specified application now");
-    EXPECT_EQ(form->edtPath->toolTip(), "You can input anything: exe, mp3, wav, bat, txt, url");
-    EXPECT_EQ(form->btnAutoRun->toolTip(), "Start this program at Windows start-up");
-    EXPECT_EQ(form->btnAbout->toolTip(), "About this program");
-    EXPECT_EQ(form->btnBrowse->toolTip(), "Browse for a file");
-    for (QWidget* none :
-         {static_cast<QWidget*>(form->btnStart), static_cast<QWidget*>(form->btnHome),
-          static_cast<QWidget*>(form->chkRunOnce)}) {
+    EXPECT_EQ(ui->btnRun->toolTip(), "Start the specified application now");
+    EXPECT_EQ(ui->edtPath->toolTip(), "You can input anything: exe, mp3, wav, bat, txt, url");
+    EXPECT_EQ(ui->btnAutoRun->toolTip(), "Start this program at Windows start-up");
+    EXPECT_EQ(ui->btnAbout->toolTip(), "About this program");
+    EXPECT_EQ(ui->btnBrowse->toolTip(), "Browse for a file");
+    for (QWidget* none : {static_cast<QWidget*>(ui->btnStart), static_cast<QWidget*>(ui->btnHome),
+                          static_cast<QWidget*>(ui->chkRunOnce)}) {
         EXPECT_TRUE(none->toolTip().isEmpty());
     }
 
-    EXPECT_TRUE(form->btnRun->isDefault());
+    EXPECT_TRUE(ui->btnRun->isDefault());
     const Qt::WindowFlags flags = form->windowFlags();
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
     EXPECT_FALSE(form->windowIcon().isNull());
-    EXPECT_TRUE(form->StatBar->isSizeGripEnabled());
+    EXPECT_TRUE(ui->StatBar->isSizeGripEnabled());
 }
 
 TEST_F(MainFormTest, TheTrayIconCarriesItsTooltipAndMenu) {
@@ -247,23 +249,22 @@ TEST_F(MainFormTest, TheTrayIconCarriesItsTooltipAndMenu) {
     EXPECT_EQ(tray->shows, 1);
     EXPECT_FALSE(tray->icon.isNull());
     EXPECT_EQ(tray->toolTip, "QuarnTimer  [by QuarnDesign]");
-    ASSERT_EQ(tray->menu, form->Popup);
-    const QList<QAction*> items = form->Popup->actions();
+    ASSERT_EQ(tray->menu, ui->Popup);
+    const QList<QAction*> items = ui->Popup->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "Run");
     EXPECT_EQ(items[1]->text(), "Exit");
     EXPECT_EQ(items[1]->shortcut(), QKeySequence(QStringLiteral("Alt+F4")));
-    EXPECT_EQ(form->Popup->defaultAction(), nullptr);
+    EXPECT_EQ(ui->Popup->defaultAction(), nullptr);
 }
 
 TEST_F(MainFormTest, TabOrderAndFirstFocus) {
     Create();
     Show();
-    EXPECT_EQ(QApplication::focusWidget(), form->btnRun);
-    const std::vector<QWidget*> order = {form->edtPath,   form->btnAutoRun, form->btnAbout,
-                                         form->btnBrowse, form->chkRunOnce, form->btnStart,
-                                         form->btnStop,   form->btnReset,   form->chkMakeNoise,
-                                         form->btnHome,   form->spnTime,    form->btnRun};
+    EXPECT_EQ(QApplication::focusWidget(), ui->btnRun);
+    const std::vector<QWidget*> order = {
+        ui->edtPath, ui->btnAutoRun, ui->btnAbout,     ui->btnBrowse, ui->chkRunOnce, ui->btnStart,
+        ui->btnStop, ui->btnReset,   ui->chkMakeNoise, ui->btnHome,   ui->spnTime,    ui->btnRun};
     for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), next) << next->metaObject()->className();
@@ -273,15 +274,15 @@ TEST_F(MainFormTest, TabOrderAndFirstFocus) {
 TEST_F(MainFormTest, ToolTipsUseTheProgramsDelaysColourAndHideTime) {
     Create();
     Show();
-    const QStyle* style = form->btnRun->style();
+    const QStyle* style = ui->btnRun->style();
     EXPECT_EQ(style->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 150);
     EXPECT_EQ(style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold), 400);
     EXPECT_EQ(style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatRate), 100);
     EXPECT_EQ(QToolTip::palette().color(QPalette::ToolTipBase), QColor(0x90, 0xC0, 0xC0));
 
-    const QPoint at = form->btnRun->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, form->btnRun->mapToGlobal(at));
-    QApplication::sendEvent(form->btnRun, &help);
+    const QPoint at = ui->btnRun->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, ui->btnRun->mapToGlobal(at));
+    QApplication::sendEvent(ui->btnRun, &help);
     ASSERT_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), "Start the specified application now");
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
@@ -294,8 +295,8 @@ TEST_F(MainFormTest, FirstStartShowsTheCountdownBeforeTheWindowShows) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:1m:0s");
     EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:1m:0s");
-    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0xC6, 0xE7, 0xC6));
-    EXPECT_EQ(form->edtPath->palette().color(QPalette::Base), QColor(0xD5, 0xD9, 0xD2));
+    EXPECT_EQ(ui->spnTime->palette().color(QPalette::Base), QColor(0xC6, 0xE7, 0xC6));
+    EXPECT_EQ(ui->edtPath->palette().color(QPalette::Base), QColor(0xD5, 0xD9, 0xD2));
     EXPECT_EQ(form->Target(), "some-calculator");
     EXPECT_FALSE(form->RunOnce());
     EXPECT_TRUE(form->MakeNoise());
@@ -309,7 +310,7 @@ TEST_F(MainFormTest, AStoppedTimerStartsGrey) {
     Create();
     EXPECT_EQ(form->StatusText(), "Timer disabled!");
     EXPECT_EQ(Caption(), std::string(kTitle) + "Countdown in: 0d:0h:0m:3s");
-    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(ui->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
     EXPECT_EQ(form->IntervalText(), "3");
     EXPECT_EQ(form->Target(), "/bin/true");
 }
@@ -327,7 +328,7 @@ TEST_F(MainFormTest, TheIntervalFromTheFileGoesThroughTheFieldsClamp) {
         WriteSettings(std::string("[User]\nspnTime=") + c.value + "\n[Timer]\nEnabled=0\n");
         Create();
         EXPECT_EQ(form->IntervalText(), c.shown) << c.value;
-        EXPECT_EQ(form->spnTime->Value(), std::stoi(c.shown)) << c.value;
+        EXPECT_EQ(ui->spnTime->Value(), std::stoi(c.shown)) << c.value;
         form.reset();
     }
 }
@@ -366,7 +367,7 @@ TEST_F(MainFormTest, IconsAreTheRenderedPicturesAndNeedNoSvgRenderer) {
     const QList<QSize> sizes = form->windowIcon().availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(64, 64))) << sizes.size();
     EXPECT_EQ(tray->icon.cacheKey(), form->windowIcon().cacheKey());
-    EXPECT_FALSE(form->btnBrowse->icon().pixmap(16).isNull());
+    EXPECT_FALSE(ui->btnBrowse->icon().pixmap(16).isNull());
     // Loading the SVG library and its plugin would cost every start.
     QFile maps(QStringLiteral("/proc/self/maps"));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
@@ -418,7 +419,7 @@ TEST_F(MainFormTest, HideAndShowKeepTheWindowsPlace) {
     Show();
     const QRect place = form->geometry();
     const auto hideAndLetGo = [&] {
-        form->TrayIcon->HideMainWindow();
+        form->Tray().HideMainWindow();
         ASSERT_FALSE(form->isVisible());
         // As Qt takes it from the window manager's report.
         form->setGeometry(place.translated(-1, -20));
@@ -426,11 +427,11 @@ TEST_F(MainFormTest, HideAndShowKeepTheWindowsPlace) {
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
         hideAndLetGo();
-        form->TrayIcon->ShowMainWindow();
+        form->Tray().ShowMainWindow();
         EXPECT_EQ(form->geometry(), place);
     }
     hideAndLetGo();
-    form->mnuExit->trigger();
+    ui->mnuExit->trigger();
     form.reset();
     EXPECT_EQ(Saved("WindowState", "Left"), "100");
     EXPECT_EQ(Saved("WindowState", "Top"), "120");
@@ -537,30 +538,30 @@ TEST_F(MainFormTest, MakeNoisePlaysTonesAndFlashesTheWindow) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(Running());
     EXPECT_EQ(form->StatusText(), "Timer disabled!");
-    EXPECT_EQ(form->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(ui->spnTime->palette().color(QPalette::Base), QColor(0x80, 0x80, 0x80));
 }
 
 TEST_F(MainFormTest, ButtonsDriveTheController) {
     Create();
     Show();
     ElapsedSeconds = 7;
-    form->btnReset->click();
+    ui->btnReset->click();
     EXPECT_EQ(ElapsedSeconds, 0);
     EXPECT_TRUE(Running());
 
     ElapsedSeconds = 7;
-    form->btnStop->click();
+    ui->btnStop->click();
     EXPECT_EQ(ElapsedSeconds, 0);
     EXPECT_FALSE(Running());
     EXPECT_EQ(form->StatusText(), "Timer disabled!");
 
     ElapsedSeconds = 5;
-    form->btnStart->click();
+    ui->btnStart->click();
     EXPECT_TRUE(Running());
     EXPECT_EQ(ElapsedSeconds, 5);  // Start keeps the count
     EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:0m:55s");
 
-    QTest::keyClick(form->spnTime, Qt::Key_Up);
+    QTest::keyClick(ui->spnTime, Qt::Key_Up);
     EXPECT_EQ(ElapsedSeconds, 0);
     EXPECT_EQ(form->StatusText(), "Countdown in: 0d:0h:1m:10s");
     EXPECT_TRUE(log.empty());
@@ -572,8 +573,8 @@ TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
         std::function<void()> press;
     };
     const Way ways[] = {
-        {"button", [this] { form->btnRun->click(); }},
-        {"menu", [this] { form->mnuRun->trigger(); }},
+        {"button", [this] { ui->btnRun->click(); }},
+        {"menu", [this] { ui->mnuRun->trigger(); }},
         {"tray double click",
          [this] {
              tray->Press(QSystemTrayIcon::Trigger);
@@ -582,7 +583,7 @@ TEST_F(MainFormTest, ExecuteNowFromEveryPlace) {
     };
     for (const Way& way : ways) {
         Create();
-        form->edtPath->setText(QStringLiteral("/path/to target"));
+        ui->edtPath->setText(QStringLiteral("/path/to target"));
         Show();
         ElapsedSeconds = 9;
         way.press();
@@ -603,16 +604,16 @@ TEST_F(MainFormTest, ATargetThatIsNotUtf8OpensAndSavesAsItsBytes) {
     WriteSettings("[User]\nedtPath=" + latin1 + "\n");
     Create();
     Show();
-    form->btnRun->click();
+    ui->btnRun->click();
     EXPECT_THAT(log, ElementsAre("open " + latin1));
     form.reset();
     EXPECT_EQ(Saved("User", "edtPath"), latin1);
 
     // Once the user changes the field, the field's text is the target.
     Create();
-    form->edtPath->setText(form->edtPath->text() + QStringLiteral("2"));
+    ui->edtPath->setText(ui->edtPath->text() + QStringLiteral("2"));
     log.clear();
-    form->btnRun->click();
+    ui->btnRun->click();
     EXPECT_THAT(log, ElementsAre("open /srv/caf\xef\xbf\xbd menu.sh2"));
 }
 
@@ -626,21 +627,21 @@ TEST_F(MainFormTest, EnterPressesTheDefaultButtonOnlyFromItsPlaces) {
     };
     const std::vector<std::string> executed = {"open some-calculator"};
     const Case cases[] = {
-        {"btnRun", form->btnRun, Qt::NoModifier, executed},
-        {"edtPath", form->edtPath, Qt::NoModifier, executed},
-        {"chkRunOnce", form->chkRunOnce, Qt::NoModifier, executed},
-        {"chkMakeNoise", form->chkMakeNoise, Qt::NoModifier, executed},
-        {"keypad", form->edtPath, Qt::KeypadModifier, executed},
-        {"shift", form->edtPath, Qt::ShiftModifier, {}},
-        {"ctrl", form->btnRun, Qt::ControlModifier, {}},
-        {"alt", form->chkRunOnce, Qt::AltModifier, {}},
-        {"spnTime", form->spnTime, Qt::NoModifier, {}},
-        {"btnStart", form->btnStart, Qt::NoModifier, {}},
+        {"btnRun", ui->btnRun, Qt::NoModifier, executed},
+        {"edtPath", ui->edtPath, Qt::NoModifier, executed},
+        {"chkRunOnce", ui->chkRunOnce, Qt::NoModifier, executed},
+        {"chkMakeNoise", ui->chkMakeNoise, Qt::NoModifier, executed},
+        {"keypad", ui->edtPath, Qt::KeypadModifier, executed},
+        {"shift", ui->edtPath, Qt::ShiftModifier, {}},
+        {"ctrl", ui->btnRun, Qt::ControlModifier, {}},
+        {"alt", ui->chkRunOnce, Qt::AltModifier, {}},
+        {"spnTime", ui->spnTime, Qt::NoModifier, {}},
+        {"btnStart", ui->btnStart, Qt::NoModifier, {}},
     };
     for (const Case& c : cases) {
         Show();
         c.focus->setFocus(Qt::OtherFocusReason);
-        form->btnStop->click();
+        ui->btnStop->click();
         const int beeps = desktop->beeps;
         QTest::keyClick(c.focus, c.modifiers & Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return,
                         c.modifiers);
@@ -654,12 +655,12 @@ TEST_F(MainFormTest, EnterPressesTheDefaultButtonOnlyFromItsPlaces) {
 TEST_F(MainFormTest, HeldEnterOnAnotherButtonPressesItOnEveryKeyDown) {
     Create();
     Show();
-    form->btnReset->setFocus(Qt::OtherFocusReason);
-    QSignalSpy pressed(form->btnReset, &QPushButton::clicked);
+    ui->btnReset->setFocus(Qt::OtherFocusReason);
+    QSignalSpy pressed(ui->btnReset, &QPushButton::clicked);
     // A held key: the first key-down, then the keyboard's repeats.
     for (const bool repeat : {false, true, true}) {
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
-        QApplication::sendEvent(form->btnReset, &down);
+        QApplication::sendEvent(ui->btnReset, &down);
     }
     EXPECT_EQ(pressed.count(), 3);
     EXPECT_TRUE(log.empty());
@@ -668,7 +669,7 @@ TEST_F(MainFormTest, HeldEnterOnAnotherButtonPressesItOnEveryKeyDown) {
 TEST_F(MainFormTest, EscapeDoesNothing) {
     Create();
     Show();
-    for (QWidget* w : {static_cast<QWidget*>(form->btnRun), static_cast<QWidget*>(form->edtPath)}) {
+    for (QWidget* w : {static_cast<QWidget*>(ui->btnRun), static_cast<QWidget*>(ui->edtPath)}) {
         w->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(w, Qt::Key_Escape);
     }
@@ -679,12 +680,12 @@ TEST_F(MainFormTest, EscapeDoesNothing) {
 TEST_F(MainFormTest, AboutShowsTheBoxThenOpensTheHomePage) {
     Create();
     Show();
-    form->btnAbout->click();
+    ui->btnAbout->click();
     EXPECT_THAT(log, ElementsAre("info Zephrant CRLF This incredibly small utility will start an "
                                  "application/alarm at every x minutes. CRLF Version: 1.7.1",
                                  std::string("open ") + kHome));
     log.clear();
-    form->btnHome->click();
+    ui->btnHome->click();
     EXPECT_THAT(log, ElementsAre(std::string("open ") + kHome));
 }
 
@@ -693,7 +694,7 @@ TEST_F(MainFormTest, AboutOpensTheHomePageAlsoWhenTheProgramEndsWhileItsBoxIsUp)
     Show();
     // A quit signal or the tray's "Exit" while the box waits for the user.
     desktop->whileInfoShows = [this] { form->close(); };
-    form->btnAbout->click();
+    ui->btnAbout->click();
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log.back(), std::string("open ") + kHome);
     EXPECT_FALSE(form->isVisible());
@@ -702,11 +703,11 @@ TEST_F(MainFormTest, AboutOpensTheHomePageAlsoWhenTheProgramEndsWhileItsBoxIsUp)
 TEST_F(MainFormTest, AutoRunRegistersAndAFailureReachesTheErrorBox) {
     Create();
     Show();
-    form->btnAutoRun->click();
+    ui->btnAutoRun->click();
     EXPECT_THAT(log, ElementsAre("auto start on"));
     log.clear();
     desktop->autoStartFailure = "cannot write the autostart entry";
-    form->btnAutoRun->click();
+    ui->btnAutoRun->click();
     EXPECT_THAT(log, ElementsAre("auto start on", "error cannot write the autostart entry"));
     EXPECT_TRUE(form->isVisible());
 }
@@ -726,12 +727,12 @@ TEST_F(MainFormTest, WithoutATrayTheWindowMinimizesAndStaysReachable) {
     trayAvailable = false;
     Create();
     Show();
-    form->btnRun->click();
+    ui->btnRun->click();
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->isMinimized());
     // The tray comes: the minimized window goes into it.
     tray->available = true;
-    form->TrayIcon->CheckTray();
+    form->Tray().CheckTray();
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -751,7 +752,7 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
     QFile(chosen).open(QIODevice::WriteOnly);
     Create();
     Show();
-    form->edtPath->setText(folder + QStringLiteral("/old target.mp3"));
+    ui->edtPath->setText(folder + QStringLiteral("/old target.mp3"));
 
     QString title, directory, selectedFilter;
     QStringList filters;
@@ -767,7 +768,7 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    form->btnBrowse->click();
+    ui->btnBrowse->click();
     EXPECT_EQ(title, "Choose a file...");
     EXPECT_EQ(directory, folder);
     ASSERT_EQ(filters.size(), 3);
@@ -777,7 +778,7 @@ TEST_F(MainFormTest, BrowsePutsTheChosenFileIntoTheTargetField) {
     EXPECT_EQ(filters[2], "All files (*)");
     EXPECT_EQ(selectedFilter, "Applications");  // the patterns are not shown
     EXPECT_EQ(transientParent, form->windowHandle());
-    EXPECT_EQ(form->edtPath->text(), chosen);
+    EXPECT_EQ(ui->edtPath->text(), chosen);
     EXPECT_TRUE(log.empty());  // nothing else happens
 }
 
@@ -821,7 +822,7 @@ TEST_F(MainFormTest, BrowseListsProgramsWithoutAnExtensionAsApplications) {
     ASSERT_TRUE(folder.mkdir(QStringLiteral("sub")));
     Create();
     Show();
-    form->edtPath->setText(folder.filePath(QStringLiteral("old target")));
+    ui->edtPath->setText(folder.filePath(QStringLiteral("old target")));
 
     const QStringList expectedApplications = {"alarm.sh", "sub", "xcalc"};
     const QStringList expectedMultimedia = {"song.mp3", "sub"};
@@ -840,7 +841,7 @@ TEST_F(MainFormTest, BrowseListsProgramsWithoutAnExtensionAsApplications) {
         all = ListedNames(*dialog, expectedAll);
         dialog->reject();
     });
-    form->btnBrowse->click();
+    ui->btnBrowse->click();
     EXPECT_EQ(applications, expectedApplications);
     EXPECT_EQ(multimedia, expectedMultimedia);
     EXPECT_EQ(all, expectedAll);
@@ -854,7 +855,7 @@ TEST_F(MainFormTest, BrowseTakesItsCompletionListAlongWhenItCloses) {
     }
     Create();
     Show();
-    form->edtPath->setText(folder.filePath(QStringLiteral("old target")));
+    ui->edtPath->setText(folder.filePath(QStringLiteral("old target")));
 
     QWidget* popup = nullptr;
     QTimer::singleShot(0, [&] {
@@ -878,9 +879,9 @@ TEST_F(MainFormTest, BrowseTakesItsCompletionListAlongWhenItCloses) {
         type(QStringLiteral(".sh"));
         QTest::keyClick(popup->isVisible() ? popup : static_cast<QWidget*>(name), Qt::Key_Return);
     });
-    form->btnBrowse->click();
+    ui->btnBrowse->click();
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(form->edtPath->text(), folder.filePath(QStringLiteral("tick.sh")));
+    EXPECT_EQ(ui->edtPath->text(), folder.filePath(QStringLiteral("tick.sh")));
     QTest::qWait(50);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -916,28 +917,28 @@ TEST_F(MainFormTest, EveryControlTabReachesHasAnAccessibleName) {
     const auto nameOf = [](QWidget* w) {
         return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
     };
-    EXPECT_EQ(nameOf(form->spnTime), "Interval (seconds):");
-    EXPECT_EQ(nameOf(form->edtPath), "Run this file");
-    EXPECT_EQ(nameOf(form->btnBrowse), "Browse for a file");
+    EXPECT_EQ(nameOf(ui->spnTime), "Interval (seconds):");
+    EXPECT_EQ(nameOf(ui->edtPath), "Run this file");
+    EXPECT_EQ(nameOf(ui->btnBrowse), "Browse for a file");
 }
 
 TEST_F(MainFormTest, TabOntoExecuteNowShowsAFocusFrame) {
     Create();
     Show();
-    form->spnTime->setFocus(Qt::OtherFocusReason);
+    ui->spnTime->setFocus(Qt::OtherFocusReason);
     // The keyboard moves the focus, so the style draws keyboard focus.
-    QTest::keyClick(form->spnTime, Qt::Key_Tab);
-    QTest::keyClick(form->btnRun, Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), form->edtPath);
-    const QImage unfocused = form->btnRun->grab().toImage();
-    QTest::keyClick(form->edtPath, Qt::Key_Backtab);
-    ASSERT_EQ(QApplication::focusWidget(), form->btnRun);
-    const QImage focused = form->btnRun->grab().toImage();
+    QTest::keyClick(ui->spnTime, Qt::Key_Tab);
+    QTest::keyClick(ui->btnRun, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), ui->edtPath);
+    const QImage unfocused = ui->btnRun->grab().toImage();
+    QTest::keyClick(ui->edtPath, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), ui->btnRun);
+    const QImage focused = ui->btnRun->grab().toImage();
     EXPECT_NE(focused, unfocused) << "the default frame alone looks like the focus frame";
     // The other buttons show the focus as well.
-    const QImage startUnfocused = form->btnStart->grab().toImage();
-    form->btnStart->setFocus(Qt::TabFocusReason);
-    EXPECT_NE(form->btnStart->grab().toImage(), startUnfocused);
+    const QImage startUnfocused = ui->btnStart->grab().toImage();
+    ui->btnStart->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(ui->btnStart->grab().toImage(), startUnfocused);
 }
 
 // --- shut-down ----------------------------------------------------------------------------
@@ -945,11 +946,11 @@ TEST_F(MainFormTest, TabOntoExecuteNowShowsAFocusFrame) {
 TEST_F(MainFormTest, ClosingSavesEverySetting) {
     Create();
     Show();
-    form->spnTime->SetValue(120);
-    form->edtPath->setText(QStringLiteral("/opt/my tool/run.sh"));
-    form->chkRunOnce->setChecked(true);
-    form->chkMakeNoise->setChecked(false);
-    form->btnStop->click();
+    ui->spnTime->SetValue(120);
+    ui->edtPath->setText(QStringLiteral("/opt/my tool/run.sh"));
+    ui->chkRunOnce->setChecked(true);
+    ui->chkMakeNoise->setChecked(false);
+    ui->btnStop->click();
     const QRect outer = form->frameGeometry();
     QSignalSpy closed(form.get(), &TMainForm::Closed);
     form->close();
@@ -973,7 +974,7 @@ TEST_F(MainFormTest, ExitFromTheTrayMenuClosesAHiddenWindowAndSaves) {
     Show();
     form->hide();
     QSignalSpy closed(form.get(), &TMainForm::Closed);
-    form->mnuExit->trigger();
+    ui->mnuExit->trigger();
     EXPECT_EQ(closed.count(), 1);
     form.reset();
     EXPECT_EQ(Saved("Timer", "Enabled"), "1");

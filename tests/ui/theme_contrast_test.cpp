@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "tests/support/contrast.h"
+#include "tests/ui/form_controls.h"
 #include "tests/ui/qt_printers.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/qt/interval_edit.h"
@@ -121,6 +122,7 @@ class DarkThemeTest : public ::testing::TestWithParam<Arrival> {
         parts.defaultTarget = [] { return std::string("/usr/bin/some-calculator"); };
         parts.askFrame = [](QWidget&) { return [] { return std::optional<QMargins>(); }; };
         form = std::make_unique<TMainForm>(std::move(parts));
+        ui.emplace(*form);
         if (GetParam() == Arrival::kWhileRunning) {
             SwitchToDark();
         }
@@ -166,28 +168,29 @@ class DarkThemeTest : public ::testing::TestWithParam<Arrival> {
     QTemporaryDir dir;
     Log log;
     std::unique_ptr<TMainForm> form;
+    std::optional<testing::FormControls> ui;
 };
 
 TEST_P(DarkThemeTest, FieldTextReadsRunningAndStopped) {
     ASSERT_TRUE(form->Controller().Ticker().Enabled());
-    ExpectReadable(form->spnTime, kRunningGreen, "interval, running");
-    ExpectReadable(form->edtPath, kTargetColour, "target, running");
-    form->btnStop->click();
-    ExpectReadable(form->spnTime, kStoppedGrey, "interval, stopped");
-    ExpectReadable(form->edtPath, kTargetColour, "target, stopped");
-    form->btnStart->click();
-    ExpectReadable(form->spnTime, kRunningGreen, "interval, started again");
+    ExpectReadable(ui->spnTime, kRunningGreen, "interval, running");
+    ExpectReadable(ui->edtPath, kTargetColour, "target, running");
+    ui->btnStop->click();
+    ExpectReadable(ui->spnTime, kStoppedGrey, "interval, stopped");
+    ExpectReadable(ui->edtPath, kTargetColour, "target, stopped");
+    ui->btnStart->click();
+    ExpectReadable(ui->spnTime, kRunningGreen, "interval, started again");
 }
 
 TEST_P(DarkThemeTest, SelectedTextInTheFieldsReads) {
-    ExpectSelectionReadable(form->spnTime->findChild<QLineEdit*>(), form->spnTime, "interval");
-    ExpectSelectionReadable(form->edtPath, form->edtPath, "target");
+    ExpectSelectionReadable(ui->spnTime->findChild<QLineEdit*>(), ui->spnTime, "interval");
+    ExpectSelectionReadable(ui->edtPath, ui->edtPath, "target");
 }
 
 TEST_P(DarkThemeTest, TooltipTextReads) {
-    const QPoint at = form->edtPath->rect().center();
-    QHelpEvent help(QEvent::ToolTip, at, form->edtPath->mapToGlobal(at));
-    QApplication::sendEvent(form->edtPath, &help);
+    const QPoint at = ui->edtPath->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, ui->edtPath->mapToGlobal(at));
+    QApplication::sendEvent(ui->edtPath, &help);
     ASSERT_TRUE(QToolTip::isVisible());
     const auto tops = QApplication::topLevelWidgets();
     const auto tip = std::find_if(tops.begin(), tops.end(), [](QWidget* w) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "engine/countdown.h"
+#include "ui/form/timings.h"
 #include "ui/qt/colours.h"
 
 namespace zephrant {
@@ -49,7 +50,8 @@ class TTooltipTimeout final : public QObject {
             if (!w->toolTip().isEmpty()) {
                 const auto* help = static_cast<QHelpEvent*>(event);
                 KeepTooltipColours();
-                QToolTip::showText(help->globalPos(), w->toolTip(), w, QRect(), kTooltipHideMs);
+                QToolTip::showText(help->globalPos(), w->toolTip(), w, QRect(),
+                                   form::kTooltipHideMs);
                 return true;
             }
             if (w->isWindow()) {
@@ -66,14 +68,14 @@ int TZephrantStyle::styleHint(StyleHint hint, const QStyleOption* option, const 
                               QStyleHintReturn* returnData) const {
     switch (hint) {
         case SH_ToolTip_WakeUpDelay:
-            return kTooltipWakeUpMs;
+            return form::kTooltipInitialMs;
         case SH_ToolTip_FallAsleepDelay:
             // While a tooltip could still be up, the next one comes quickly.
-            return kTooltipHideMs;
+            return form::kTooltipHideMs;
         case SH_SpinBox_ClickAutoRepeatThreshold:
-            return kSpinRepeatDelayMs;
+            return form::kSpinRepeatDelayMs;
         case SH_SpinBox_ClickAutoRepeatRate:
-            return kSpinRepeatMs;
+            return form::kSpinRepeatMs;
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
     }

@@ -9,11 +9,6 @@ class QWidget;
 
 namespace zephrant {
 
-inline constexpr int kTooltipWakeUpMs = 150;
-inline constexpr int kTooltipHideMs = 2500;
-inline constexpr int kSpinRepeatDelayMs = 400;
-inline constexpr int kSpinRepeatMs = 100;
-
 class TZephrantStyle final : public QProxyStyle {
     Q_OBJECT
   public:

@@ -8,6 +8,9 @@
 #include <system_error>
 #include <vector>
 
+#include "ui/form/main_form_logic.h"
+#include "ui/form/texts.h"
+
 namespace zephrant {
 namespace {
 
@@ -65,12 +68,16 @@ QStringList ApplicationPatterns() {
 }
 
 QStringList BrowseFilters() {
+    const auto named = [](const char* name, const char* patterns) {
+        return QString::fromLatin1(name) + QStringLiteral(" (") + QString::fromLatin1(patterns) +
+               QStringLiteral(")");
+    };
     return {
-        QStringLiteral("Applications (*)"),
-        QStringLiteral("Multimedia (*.mp3 *.avi *.wav *.snd *.mpg *.jpg *.bmp *.ogg *.oga "
-                       "*.opus *.flac *.m4a *.aac *.mp4 *.mkv *.webm *.mov *.mpeg *.jpeg "
-                       "*.png *.gif *.webp *.svg)"),
-        QStringLiteral("All files (*)"),
+        named(form::kFilterApplications, "*"),
+        named(form::kFilterMultimedia,
+              "*.mp3 *.avi *.wav *.snd *.mpg *.jpg *.bmp *.ogg *.oga *.opus *.flac *.m4a *.aac "
+              "*.mp4 *.mkv *.webm *.mov *.mpeg *.jpeg *.png *.gif *.webp *.svg"),
+        named(form::kFilterAllFiles, "*"),
     };
 }
 
@@ -83,27 +90,18 @@ void SetBrowseFilters(QFileDialog& dialog) {
     dialog.setNameFilters(filters);
     // The user's choice arrives by its label; the choice below, made in code,
     // does not arrive at all: the filter starts active.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, filter,
-                     [filter](const QString& chosen) {
-                         filter->SetActive(chosen.startsWith(QStringLiteral("Applications")));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, filter, [filter](const QString& chosen) {
+            filter->SetActive(chosen.startsWith(QString::fromLatin1(form::kFilterApplications)));
+        });
     dialog.selectNameFilter(filters.first());
 }
 
 std::string BrowseInitialFolder(const std::string& target, const std::string& programFolder) {
-    if (target.empty()) {
-        return programFolder;
-    }
-    const auto slash = target.find_last_of('/');
-    if (slash == std::string::npos) {
-        return {};
-    }
-    std::string folder = target.substr(0, slash + 1);
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        return {};
-    }
-    return folder;
+    return form::BrowseInitialFolder(target, programFolder, "/", [](const std::string& folder) {
+        std::error_code error;
+        return std::filesystem::is_directory(folder, error);
+    });
 }
 
 }  // namespace zephrant

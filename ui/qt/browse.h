@@ -10,8 +10,6 @@ class QFileDialog;
 
 namespace zephrant {
 
-inline constexpr const char* kBrowseTitle = "Choose a file...";
-
 // The three filters, "Applications" first, as the dialog lists them.
 QStringList BrowseFilters();
 

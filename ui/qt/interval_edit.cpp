@@ -7,14 +7,13 @@
 #include <QLocale>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "engine/countdown.h"
+#include "ui/form/interval_field.h"
 
 namespace zephrant {
-
-namespace {
-constexpr int kStep = 10;
-}
 
 TIntervalEdit::TIntervalEdit(QWidget* parent)
     : QAbstractSpinBox(parent), beep_([] { QApplication::beep(); }) {
@@ -37,9 +36,7 @@ void TIntervalEdit::SetValue(std::int32_t value) {
 }
 
 void TIntervalEdit::stepBy(int steps) {
-    // Wide arithmetic: a typed value near the 32-bit limits must not wrap.
-    const std::int64_t next = std::int64_t{Value()} + std::int64_t{steps} * kStep;
-    SetValue(static_cast<std::int32_t>(std::clamp<std::int64_t>(next, kIntervalMin, kIntervalMax)));
+    SetValue(form::SteppedInterval(Text(), steps));
 }
 
 QValidator::State TIntervalEdit::validate(QString&, int&) const {
@@ -52,13 +49,10 @@ QAbstractSpinBox::StepEnabled TIntervalEdit::stepEnabled() const {
 }
 
 bool TIntervalEdit::AcceptsTypedText(const QString& text) const {
-    const QString decimal = locale().decimalPoint();
-    return std::all_of(text.begin(), text.end(), [&](QChar c) {
-        const char16_t u = c.unicode();
-        const bool control = u < 0x20 || u == 0x7F;
-        const bool digit = u >= '0' && u <= '9';
-        return control || digit || u == '+' || u == '-' || decimal.contains(c);
-    });
+    const std::u32string decimal = locale().decimalPoint().toStdU32String();
+    const std::u32string typed = text.toStdU32String();
+    return std::all_of(typed.begin(), typed.end(),
+                       [&](char32_t c) { return form::IntervalTakesTyped(c, decimal); });
 }
 
 void TIntervalEdit::keyPressEvent(QKeyEvent* event) {
@@ -82,6 +76,11 @@ void TIntervalEdit::keyPressEvent(QKeyEvent* event) {
             // Only the arrow keys step.
             event->accept();
             return;
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            // Editing keys, though X11 hands Delete over with the text 0x7F.
+            QAbstractSpinBox::keyPressEvent(event);
+            return;
         default:
             break;
     }
@@ -103,9 +102,8 @@ void TIntervalEdit::focusOutEvent(QFocusEvent* event) {
     const bool leavesWindow =
         reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
     if (!leavesWindow && window()->isVisible()) {
-        const std::int32_t value = Value();
-        if (std::clamp(value, kIntervalMin, kIntervalMax) != value) {
-            SetValue(value);
+        if (const std::optional<std::int32_t> shown = form::IntervalOnFocusLeave(Text())) {
+            SetValue(*shown);
         }
     }
     QAbstractSpinBox::focusOutEvent(event);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/form/timings.h"
 #include "ui/qt/default_target.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/tray_backend.h"
@@ -27,7 +28,7 @@ TMainFormParts PlatformParts(std::vector<std::string> ownVariables) {
         return DefaultCalculator(qEnvironmentVariable("PATH").toStdString());
     };
     parts.homePage = ZEPHRANT_HOME_PAGE;
-    parts.doubleClickMs = QApplication::doubleClickInterval();
+    parts.doubleClickMs = form::DoubleClickTime(QApplication::doubleClickInterval());
     parts.askFrame = [](QWidget& window) {
         auto request = std::make_shared<TFrameExtentsRequest>(window);
         return [request] { return request->Await(kFrameRequestMs); };

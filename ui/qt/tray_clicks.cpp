@@ -2,51 +2,38 @@
 
 namespace zephrant {
 
-TTrayClicks::TTrayClicks(int doubleClickMs, QObject* parent)
-    : QObject(parent), doubleClickMs_(doubleClickMs) {
+TTrayClicks::TTrayClicks(int doubleClickMs, std::function<qint64()> clock, QObject* parent)
+    : QObject(parent), clock_(std::move(clock)), gestures_(*this, doubleClickMs) {
+    sinceStart_.start();
+    if (!clock_) {
+        clock_ = [this] { return sinceStart_.elapsed(); };
+    }
     pendingSingle_.setSingleShot(true);
-    pendingSingle_.setInterval(doubleClickMs);
-    connect(&pendingSingle_, &QTimer::timeout, this, &TTrayClicks::Click);
+    connect(&pendingSingle_, &QTimer::timeout, this, [this] { gestures_.ClickTimerElapsed(); });
 }
 
 void TTrayClicks::Activated(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Trigger:
-            if (pendingSingle_.isActive()) {
-                ReportDouble();
-                echoPossible_ = true;
-            } else if (echoPossible_ && sinceDouble_.elapsed() <= doubleClickMs_) {
-                // GTK hands a host the second press of a double click twice
-                // (as a press and as a double press), and waybar activates
-                // on each: one double click, not a double and a single.
-                echoPossible_ = false;
-            } else {
-                echoPossible_ = false;
-                pendingSingle_.start();
-            }
+            gestures_.Gesture(form::TrayGesture::Click, clock_());
             break;
         case QSystemTrayIcon::DoubleClick:
-            // The trigger before it may already have made this double click.
-            if (pendingSingle_.isActive() || !sinceDouble_.isValid() ||
-                sinceDouble_.elapsed() > doubleClickMs_) {
-                ReportDouble();
-            }
+            gestures_.Gesture(form::TrayGesture::DoubleClick, clock_());
             break;
         case QSystemTrayIcon::MiddleClick:
-            // Where a host keeps the left click for the menu, the middle one
-            // (SecondaryActivate) is the way left to show or hide the window;
-            // no double click is made of it, so it needs no wait.
-            emit Click();
+            gestures_.Gesture(form::TrayGesture::MiddleClick, clock_());
             break;
         default:
-            break;
+            break;  // the menu opens by itself
     }
 }
 
-void TTrayClicks::ReportDouble() {
+void TTrayClicks::StartClickTimer(int ms) {
+    pendingSingle_.start(ms);
+}
+
+void TTrayClicks::StopClickTimer() {
     pendingSingle_.stop();
-    sinceDouble_.start();
-    emit DblClick();
 }
 
 }  // namespace zephrant

@@ -1,23 +1,25 @@
 #pragma once
 
-// Turns the tray's activation reports into the component's click events: a
-// single click is reported only once the double-click time has passed without
-// a second one, and a double click is reported alone. XEmbed trays report a
-// double click as a trigger followed by a double click; StatusNotifierItem
-// trays send two triggers instead (waybar three). Each gives one double click.
-// A middle click is a single click of its own, reported at once.
+// Feeds the tray's activation reports, one gesture each, to the shared
+// gesture decoder (ui/form/tray_gestures.h) and turns its two events into
+// signals.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <functional>
+
+#include "ui/form/tray_gestures.h"
 
 namespace zephrant {
 
-class TTrayClicks final : public QObject {
+class TTrayClicks final : public QObject, private form::ITrayGesturePort {
     Q_OBJECT
   public:
-    TTrayClicks(int doubleClickMs, QObject* parent = nullptr);
+    // clock: milliseconds on a steady clock; empty: the time since this was made.
+    explicit TTrayClicks(int doubleClickMs, std::function<qint64()> clock = {},
+                         QObject* parent = nullptr);
 
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
@@ -26,14 +28,15 @@ class TTrayClicks final : public QObject {
     void DblClick();
 
   private:
-    void ReportDouble();
+    void StartClickTimer(int ms) override;
+    void StopClickTimer() override;
+    void TrayIconClick() override { emit Click(); }
+    void TrayIconDblClick() override { emit DblClick(); }
 
-    int doubleClickMs_;
+    std::function<qint64()> clock_;
+    QElapsedTimer sinceStart_;
     QTimer pendingSingle_;
-    QElapsedTimer sinceDouble_;
-    // The last double click was made of two triggers, and a third may follow
-    // as part of it.
-    bool echoPossible_ = false;
+    form::TTrayGestures gestures_;
 };
 
 }  // namespace zephrant

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "ui/form/texts.h"
 #include "ui/qt/x11_window.h"
 
 namespace zephrant {
@@ -12,15 +13,14 @@ namespace {
 // How often to look for a tray that came late or went away.
 constexpr int kTrayPollMs = 2000;
 constexpr int kTrayRecheckMs = 500;
-constexpr qsizetype kHintMax = 127;
 }  // namespace
 
 TTrayIcon::TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend, int doubleClickMs,
-                     QObject* parent)
+                     std::function<qint64()> clock, QObject* parent)
     : QObject(parent),
       window_(mainWindow),
       backend_(std::move(backend)),
-      clicks_(doubleClickMs),
+      clicks_(doubleClickMs, std::move(clock)),
       trayAvailable_(backend_->TrayAvailable()) {
     // A click on the icon proves a tray is there, even before the next poll
     // has seen it come; learn that first, or the click would minimize instead
@@ -49,7 +49,7 @@ void TTrayIcon::SetIcon(const QIcon& icon) {
 }
 
 void TTrayIcon::SetHint(const QString& hint) {
-    backend_->SetToolTip(hint.left(kHintMax));
+    backend_->SetToolTip(hint.left(form::kTrayHintMax));
 }
 
 void TTrayIcon::SetPopupMenu(QMenu* menu) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "ui/qt/tray_backend.h"
@@ -24,8 +25,9 @@ class TTrayIcon final : public QObject {
     Q_OBJECT
   public:
     // The icon is shown by ShowIcon and stays for the life of the component.
+    // clock: as TTrayClicks takes it.
     TTrayIcon(QWidget& mainWindow, std::unique_ptr<ITrayBackend> backend, int doubleClickMs,
-              QObject* parent = nullptr);
+              std::function<qint64()> clock = {}, QObject* parent = nullptr);
     ~TTrayIcon() override;
 
     void SetIcon(const QIcon& icon);
