@@ -141,6 +141,11 @@ ScreenRect TWindowPlacement::PrimaryScreen() const {
     return ToScreenRect(QGuiApplication::primaryScreen()->geometry());
 }
 
+ScreenRect TWindowPlacement::WorkArea() const {
+    // On X11, the primary screen less the struts of _NET_WORKAREA.
+    return ToScreenRect(QGuiApplication::primaryScreen()->availableGeometry());
+}
+
 std::vector<ScreenRect> TWindowPlacement::Screens() const {
     std::vector<ScreenRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -190,18 +195,18 @@ void TWindowPlacement::LearnFrame() {
     if (asked->height) {
         r.setHeight(std::max(*asked->height - frame_.top() - frame_.bottom(), 0));
     }
-    // A first start's place at the screen's edge stays at the edge.
-    const int right = screen.left + screen.width;
-    const int bottom = screen.top + screen.height - kFirstStartBottomMargin;
-    const int width = r.width() + frame_.left() + frame_.right();
-    const int height = r.height() + frame_.top() + frame_.bottom();
+    // A first start's place in the work area's corner stays in the corner.
+    const ScreenRect work = WorkArea();
+    const ScreenRect guessed =
+        FirstStartPlace(screen, work, asked->designWidth, asked->designHeight);
+    const ScreenRect corner =
+        FirstStartPlace(screen, work, r.width() + frame_.left() + frame_.right(),
+                        r.height() + frame_.top() + frame_.bottom());
     if (asked->left) {
-        const bool atEdge = *asked->left == right - asked->designWidth;
-        r.moveLeft((atEdge ? right - width : *asked->left) + frame_.left());
+        r.moveLeft((*asked->left == guessed.left ? corner.left : *asked->left) + frame_.left());
     }
     if (asked->top) {
-        const bool atEdge = *asked->top == bottom - asked->designHeight;
-        r.moveTop((atEdge ? bottom - height : *asked->top) + frame_.top());
+        r.moveTop((*asked->top == guessed.top ? corner.top : *asked->top) + frame_.top());
     }
     SetClient(r);
 }
