@@ -124,7 +124,16 @@ class Session:
         return set(re.findall(r"_NET_WM_STATE_\w+", out))
 
     def info(self, window):
-        out = self.x_tool("xwininfo", "-id", window)
+        # xwininfo walks the window's parents: a window manager's frame that
+        # goes as the window hides fails it once, not the window itself.
+        for attempt in range(3):
+            try:
+                out = self.x_tool("xwininfo", "-id", window)
+                break
+            except Failure as failure:
+                if attempt == 2 or "Bad Window" not in str(failure):
+                    raise
+                time.sleep(0.05)
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", out, re.M))
         return fields
 

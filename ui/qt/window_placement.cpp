@@ -212,10 +212,14 @@ void TWindowPlacement::LearnFrame() {
 }
 
 void TWindowPlacement::Shown(bool spontaneous) {
-    // Before mapping, so that the window appears where it was hidden.
-    if (const std::optional<QRect> place = std::exchange(hiddenAt_, std::nullopt);
-        place && !spontaneous && window_.windowState() == Qt::WindowNoState &&
-        window_.geometry() != *place) {
+    // Before mapping, so that the window appears where it was hidden. The
+    // spontaneous show that Qt sends as a minimized window comes back leaves
+    // the place for the program's own show after it: taken there, a window
+    // manager that let go of the window at its frame's corner (Marco,
+    // Muffin) would show it one frame's width and title bar off.
+    if (const std::optional<QRect> place =
+            spontaneous ? std::nullopt : std::exchange(hiddenAt_, std::nullopt);
+        place && window_.windowState() == Qt::WindowNoState && window_.geometry() != *place) {
         SetClient(*place);
     }
     // The window manager frames the window some moments after it is mapped.
