@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <utility>
 
@@ -260,6 +261,13 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
                 LearnFrame();
                 break;
             case QEvent::WindowStateChange:
+                // Once the user has left a maximized start, the window is
+                // refused a maximize as on any other start.
+                if (maximizeAllowed_ && window_.isVisible() && !Maximized() &&
+                    (static_cast<QWindowStateChangeEvent*>(event)->oldState() &
+                     Qt::WindowMaximized) != 0) {
+                    maximizeAllowed_ = false;
+                }
                 RefuseMaximize();
                 break;
             default:
