@@ -10,7 +10,8 @@ class PlasmaX11Desktop(PanelDesktop):
     current_desktop = "KDE"
     # Without compositing, xwd sees what is on the screen (KWin draws the
     # frames and the panel in its compositor), and no software GL runs.
-    variables = {"KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5", "KWIN_COMPOSE": "N"}
+    variables = {"KDE_FULL_SESSION": "true", "KDE_SESSION_VERSION": "5", "KWIN_COMPOSE": "N",
+                 "QT_QUICK_BACKEND": "software"}
 
     def start_programs(self):
         self.wait_window_manager(self._spawn("kwin", ["kwin_x11"]), "kwin_x11")
