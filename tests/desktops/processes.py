@@ -124,7 +124,7 @@ class Leftovers:
         return [pid for pid in descendants() if pid not in self.before]
 
     def check(self):
-        """"" when nothing is left; else what was left, one process a line,
+        """An empty text when nothing is left; else what was left, a line a process,
         all of it killed now."""
         deadline = time.monotonic() + self.grace
         left = self._new()

@@ -124,14 +124,17 @@ class Session:
         return set(re.findall(r"_NET_WM_STATE_\w+", out))
 
     def info(self, window):
-        # xwininfo walks the window's parents: a window manager's frame that
-        # goes as the window hides fails it once, not the window itself.
-        for attempt in range(3):
+        """xwininfo's fields for window. xwininfo also reads the window's
+        parent: when the window manager takes the frame away in that moment
+        (the window is hidden), the error names the frame, and a second
+        read gets the window alone."""
+        for attempt in range(5):
             try:
                 out = self.x_tool("xwininfo", "-id", window)
                 break
             except Failure as failure:
-                if attempt == 2 or "Bad Window" not in str(failure):
+                named = re.search(r"X Error: .*?: (0x[0-9a-f]+)", str(failure))
+                if attempt == 4 or not named or int(named.group(1), 16) == int(window, 0):
                     raise
                 time.sleep(0.05)
         fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.*)$", out, re.M))
