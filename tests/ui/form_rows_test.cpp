@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -90,6 +93,36 @@ TEST_F(FormRowsTest, TheWidgetsStandWhereTheLayoutRowsPutThem) {
         }
     }
     EXPECT_GT(run, 20);
+}
+
+// The text of a check box, from where its style starts it.
+int CheckBoxTextRight(const QCheckBox& box) {
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    return box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box).x() +
+           box.fontMetrics().horizontalAdvance(box.text());
+}
+
+TEST_F(FormRowsTest, WideCaptionsTakeTheirRoomAndPushTheirRowsAlong) {
+    Create();
+    QFont wide = form->font();
+    wide.setPointSizeF(wide.pointSizeF() * 1.6);
+    wide.setStretch(QFont::Unstretched);
+    form->setFont(wide);
+    const testing::FormControls ui(*form);
+    ASSERT_GT(ui.lblInterval->sizeHint().width(), 7 + 87);
+    // The interval's label reaches the window's edge and moves its row right.
+    EXPECT_EQ(ui.lblInterval->x(), 0);
+    EXPECT_GE(ui.lblInterval->width(), ui.lblInterval->sizeHint().width());
+    EXPECT_EQ(ui.spnTime->x(), ui.lblInterval->geometry().right() + 1 + 3);
+    EXPECT_EQ(ui.btnStart->x() - ui.spnTime->x(), 195 - 97);
+    // The options after the target's label, each whole and clear of the next.
+    EXPECT_GE(ui.lblPath->width(), ui.lblPath->sizeHint().width());
+    EXPECT_GT(ui.chkRunOnce->x(), ui.lblPath->geometry().right());
+    for (const QCheckBox* box : {ui.chkRunOnce, ui.chkMakeNoise}) {
+        EXPECT_LE(CheckBoxTextRight(*box), box->width()) << box->text().toStdString();
+    }
+    EXPECT_GT(ui.chkMakeNoise->x(), ui.chkRunOnce->geometry().right());
 }
 
 TEST_F(FormRowsTest, TheTrayIconGivesTheGestureRowsEvents) {

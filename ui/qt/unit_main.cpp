@@ -270,6 +270,9 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
 bool TMainForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
         logic_->FormActivate();
+    } else if (event->type() == QEvent::FontChange && widgets_) {
+        // The captions' room follows their font.
+        widgets_->Layout(size());
     }
     return QWidget::event(event);
 }
