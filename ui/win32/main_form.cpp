@@ -847,6 +847,15 @@ ScreenRect TMainForm::PrimaryScreen() const {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+ScreenRect TMainForm::WorkArea() const {
+    // The primary monitor less the taskbar and the desktop toolbars.
+    RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+        return PrimaryScreen();
+    }
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
 std::vector<ScreenRect> TMainForm::Screens() const {
     std::vector<ScreenRect> screens;
     EnumDisplayMonitors(nullptr, nullptr, &AddScreen, reinterpret_cast<LPARAM>(&screens));

@@ -99,6 +99,7 @@ class TMainForm final : public ICountdownView, public ISettingsView {
     WindowSize MinimumSize() const override;
     ScreenRect PrimaryScreen() const override;
     std::vector<ScreenRect> Screens() const override;
+    ScreenRect WorkArea() const override;
     void SetInterval(std::int32_t value) override;
     void SetTarget(const std::string& target) override;
     void SetRunOnce(bool value) override;
