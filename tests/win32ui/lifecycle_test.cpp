@@ -65,6 +65,26 @@ TEST_F(Lifecycle, FirstStartTakesTheDefaults) {
     EXPECT_EQ(Form().Top() + Form().Height() + 30, screen.height);
 }
 
+// A taskbar at the bottom: the first start sits just above it, wherever its
+// height leaves the work area's bottom edge.
+TEST_F(Lifecycle, FirstStartAboveTheTaskbar) {
+    RECT whole{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &whole, 0));
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    RECT reserved{0, 0, width, height - 48};
+    RECT taken{};
+    if (!SystemParametersInfoW(SPI_SETWORKAREA, 0, &reserved, 0) ||
+        !SystemParametersInfoW(SPI_GETWORKAREA, 0, &taken, 0) || taken.bottom != height - 48) {
+        SystemParametersInfoW(SPI_SETWORKAREA, 0, &whole, 0);
+        GTEST_SKIP() << "the work area cannot be set here";
+    }
+    CreateForm("");
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &whole, 0);
+    EXPECT_EQ(Form().Left() + Form().Width(), width);
+    EXPECT_EQ(Form().Top() + Form().Height(), height - 48);
+}
+
 // A saved size the window cannot show its design at, or that no screen can
 // hold, gives way to the design size, so that the window shows with all its
 // controls; the saved place stays while the window is on a screen.
