@@ -12,6 +12,7 @@ Usage: python3 -m e2e.panels_e2e --exe PATH [--case NAME ...] [--shots DIR] [--k
 """
 
 import os
+import select
 import signal
 import sys
 import time
@@ -159,10 +160,18 @@ def case_dialogs_and_close(s, shots):
         s.xdo("windowactivate", "--sync", dialog, check=False)
         s.xdo("key", "Escape")
         wait_for(lambda: not dialog_of(s, title), 5, f"{what} to close")
-    began = time.monotonic()
-    s.close_window()
+    # A pidfd turns readable the moment the process ends: Popen.wait's
+    # polling would round the figure up by as much as 50 ms.
+    ended = os.pidfd_open(s.process.pid)
+    try:
+        began = time.monotonic()
+        s.close_window()
+        readable, _, _ = select.select([ended], [], [], 10)
+        took = (time.monotonic() - began) * 1000
+    finally:
+        os.close(ended)
+    check(readable, "the program still runs 10 s after the close box")
     status = s.wait_exit()
-    took = (time.monotonic() - began) * 1000
     check(status == 0, f"exit status {status} after the close box")
     print(f"close to exit on {desktop_name(s)}: {took:.0f} ms", flush=True)
 
