@@ -41,10 +41,10 @@ test_packages=(
     # X11 desktops with panels of their own. MATE: marco, mate-panel (its
     # notification area hosts StatusNotifierItems) and the MATE settings
     # daemon's schemas, which a MATE session looks up; LXQt: lxqt-panel on
-    # openbox; Cinnamon (it runs in software rendering on Xvfb's GLX) with xapp-
-    # sn-watcher, which brings StatusNotifierItems to its status applet; Budgie:
-    # budgie-core (budgie-wm, budgie-panel) and the introspection data its
-    # applets load; Plasma on X11: kwin-x11 beside the Plasma packages above
+    # openbox; Cinnamon (it runs in software rendering on Xvfb's GLX) with
+    # xapp-sn-watcher, which brings StatusNotifierItems to its status applet;
+    # Budgie: budgie-core (budgie-wm, budgie-panel) and the introspection data
+    # its applets load; Plasma on X11: kwin-x11 beside the Plasma packages above
     # (about 180 packages for the five, 75 MB to fetch, 17 s to install here, on
     # top of the sets above)
     mate-panel marco mate-settings-daemon-common lxqt-panel cinnamon xapp-sn-watcher
