@@ -40,7 +40,8 @@ DESKTOPS = {
 BOTTOM_GAP = 30
 CYCLES = 3
 # Mutter (Budgie) offers no minimize for a window kept off the task lists:
-# its title bar has no minimize button and it ignores a request to iconify.
+# its title bar has no minimize button and it ignores a request to iconify
+# (Muffin, Cinnamon's, shows no button either but honours the request).
 NOT_ON = {"minimize_restore": {"budgie"}}
 
 
@@ -98,9 +99,10 @@ def case_tray_cycles(s, shots):
 
 
 def case_minimize_restore(s, shots):
-    """A minimize by the window manager (the title bar's button), then a
-    click on the tray icon, brings the frame back to the pixel, every time;
-    the place saved at the end is the one read."""
+    """A minimize asked of the window manager (what its title bar's button
+    does, where it shows one), then a click on the tray icon, brings the
+    frame back to the pixel, every time; the place saved at the end is the
+    one read."""
     write_place(s)
     s.start()
     frame = wait_for(s.settled_frame, 5, "the window to settle")
