@@ -652,6 +652,9 @@ def case_maximized_start_restored(s):
     wait_for(lambda: not MAXIMIZED & s.wm_state(), 5, "the restore")
     time.sleep(0.5)
     check(not MAXIMIZED & s.wm_state(), f"the restore was undone: {sorted(s.wm_state())}")
+    x, y, w, h = wait_for(s.settled_frame, 5, "the restored window to settle")
+    check(x >= 0 and y >= 0 and x + w <= SCREEN_W and y + h <= SCREEN_H,
+          f"restored to {(x, y, w, h)}, not wholly on the {SCREEN_W} x {SCREEN_H} screen")
     s.x_tool("wmctrl", "-i", "-r", s.window, "-b", "add,maximized_vert,maximized_horz")
     time.sleep(1)
     check(not MAXIMIZED & s.wm_state(),
