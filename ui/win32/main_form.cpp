@@ -663,6 +663,14 @@ LRESULT TMainForm::Message(UINT message, WPARAM wParam, LPARAM lParam) {
                 Layout();
             }
             return 0;
+        case WM_GETMINMAXINFO:
+            // Maximized, the window fills its monitor's work area, clear of
+            // the taskbar: for a window without a maximize button Windows
+            // offers the whole monitor.
+            if (KeepMaximizedInWorkArea(*reinterpret_cast<MINMAXINFO*>(lParam))) {
+                return 0;
+            }
+            break;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MINIMIZE) {
                 Guarded([this] { MinimizeApplication(); });
@@ -845,6 +853,20 @@ WindowSize TMainForm::MinimumSize() const {
 
 ScreenRect TMainForm::PrimaryScreen() const {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool TMainForm::KeepMaximizedInWorkArea(MINMAXINFO& limits) const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        return false;
+    }
+    // The position is the monitor's own, from its top-left corner.
+    limits.ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
+                            monitor.rcWork.top - monitor.rcMonitor.top};
+    limits.ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                        monitor.rcWork.bottom - monitor.rcWork.top};
+    return true;
 }
 
 ScreenRect TMainForm::WorkArea() const {
