@@ -104,6 +104,28 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     }
 }
 
+// A maximized start restores to the design's place, which a small screen
+// may not hold whole (its bottom off the screen, the status line hidden):
+// the window then restores where a first start puts it.
+void KeepRestoredBoundsOnScreen(ISettingsView& view) {
+    const ScreenRect restored{view.Left(), view.Top(), view.Width(), view.Height()};
+    const std::vector<ScreenRect> screens = view.Screens();
+    const auto holds = [&restored](const ScreenRect& screen) {
+        return restored.left >= screen.left && restored.top >= screen.top &&
+               std::int64_t{restored.left} + restored.width <=
+                   std::int64_t{screen.left} + screen.width &&
+               std::int64_t{restored.top} + restored.height <=
+                   std::int64_t{screen.top} + screen.height;
+    };
+    if (screens.empty() || std::ranges::any_of(screens, holds)) {
+        return;
+    }
+    const ScreenRect first =
+        FirstStartPlace(view.PrimaryScreen(), view.WorkArea(), restored.width, restored.height);
+    view.SetLeft(first.left);
+    view.SetTop(first.top);
+}
+
 // The keys go into a private draft of the file, which takes the file's place
 // in one step once they are all in: a save cut short leaves the old file
 // whole, never old and new keys mixed, and two programs saving at once each
@@ -185,6 +207,7 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
                   const TDefaultTarget& defaultTarget) {
     const TQuarnIniFile ini(path);
     if (ini.ReadBool(kWindowState, "Maximized", false)) {
+        KeepRestoredBoundsOnScreen(view);
         view.SetMaximized();
     }
     if (!view.Maximized()) {

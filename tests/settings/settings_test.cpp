@@ -309,6 +309,32 @@ TEST_F(SettingsTest, MaximizedNeitherReadsNorWritesPlacement) {
     EXPECT_EQ(lines, expected);
 }
 
+// A maximized start restores to the design's place only where a screen holds
+// it whole; else to the first start's place, above the taskbar.
+TEST_F(SettingsTest, MaximizedStartRestoresOnTheScreen) {
+    FakeSettingsView small;
+    small.left = 781;
+    small.top = 650;
+    small.width = 392;
+    small.height = 160;
+    small.primary = {0, 0, 1280, 800};
+    small.screens = {small.primary};
+    small.workArea = ScreenRect{0, 0, 1280, 760};
+    LoadFile("[WindowState]\nMaximized=1\nLeft=5\nTop=6\n", small);
+    EXPECT_TRUE(small.maximized);
+    EXPECT_EQ(small.placement, (std::vector<std::string>{"Left=888", "Top=600"}));
+
+    FakeSettingsView large = small;
+    large.placement.clear();
+    large.maximized = false;
+    large.primary = {0, 0, 1920, 1080};
+    large.screens = {large.primary};
+    large.workArea.reset();
+    LoadFile("[WindowState]\nMaximized=1\n", large);
+    EXPECT_TRUE(large.maximized);
+    EXPECT_TRUE(large.placement.empty());
+}
+
 TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {
     FakeSettingsView saved;
     saved.left = -8;
