@@ -45,6 +45,17 @@ test_packages=(
     # stock configuration, PipeWire with its PulseAudio service and
     # WirePlumber; pactl and parec drive and record them
     pulseaudio pipewire pipewire-pulse wireplumber pulseaudio-utils
+    # X11 desktops with panels of their own. MATE: marco, mate-panel (its
+    # notification area hosts StatusNotifierItems) and the MATE settings
+    # daemon's schemas, which a MATE session looks up; LXQt: lxqt-panel on
+    # openbox; Cinnamon (it runs in software rendering on Xvfb's GLX) with
+    # xapp-sn-watcher, which brings StatusNotifierItems to its status applet;
+    # Budgie: budgie-core (budgie-wm, budgie-panel) and the introspection data
+    # its applets load; Plasma on X11: kwin-x11 beside the Plasma packages above
+    # (about 180 packages for the five, 75 MB to fetch, 17 s to install here, on
+    # top of the sets above)
+    mate-panel marco mate-settings-daemon-common lxqt-panel cinnamon xapp-sn-watcher
+    budgie-core gir1.2-peas-1.0 gir1.2-budgie-1.0 gir1.2-budgieraven-1.0 kwin-x11
     # packages: the Debian package's library dependencies, the metainfo check,
     # Debian's package checker (with man-db, which it reads the manual page with)
     dpkg-dev file appstream lintian man-db

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -50,12 +52,13 @@ bool FitsOneScreen(int width, int height, const std::vector<ScreenRect>& screens
 }
 
 void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
-    const ScreenRect primary = view.PrimaryScreen();
     const std::vector<ScreenRect> screens = view.Screens();
     const int designWidth = view.Width();
     const int designHeight = view.Height();
-    const int firstLeft = primary.left + primary.width - designWidth;
-    const int firstTop = primary.top + primary.height - designHeight - kFirstStartBottomMargin;
+    const ScreenRect first =
+        FirstStartPlace(view.PrimaryScreen(), view.WorkArea(), designWidth, designHeight);
+    const int firstLeft = first.left;
+    const int firstTop = first.top;
 
     const auto saved = [&](const char* key) -> std::optional<int> {
         if (!ini.ValueExists(kWindowState, key)) {
@@ -97,6 +100,28 @@ void LoadPlacement(ISettingsView& view, const TQuarnIniFile& ini) {
     if (height) {
         view.SetHeight(*height);
     }
+}
+
+// A maximized start restores to the design's place, which a small screen
+// may not hold whole (its bottom off the screen, the status line hidden):
+// the window then restores where a first start puts it.
+void KeepRestoredBoundsOnScreen(ISettingsView& view) {
+    const ScreenRect restored{view.Left(), view.Top(), view.Width(), view.Height()};
+    const std::vector<ScreenRect> screens = view.Screens();
+    const auto holds = [&restored](const ScreenRect& screen) {
+        return restored.left >= screen.left && restored.top >= screen.top &&
+               std::int64_t{restored.left} + restored.width <=
+                   std::int64_t{screen.left} + screen.width &&
+               std::int64_t{restored.top} + restored.height <=
+                   std::int64_t{screen.top} + screen.height;
+    };
+    if (screens.empty() || std::ranges::any_of(screens, holds)) {
+        return;
+    }
+    const ScreenRect first =
+        FirstStartPlace(view.PrimaryScreen(), view.WorkArea(), restored.width, restored.height);
+    view.SetLeft(first.left);
+    view.SetTop(first.top);
 }
 
 // The keys go into a private draft of the file, which takes the file's place
@@ -141,6 +166,28 @@ void WriteKeys(const ISettingsView& view, const TMySimpleTimer& ticker, SaveDraf
 
 }  // namespace
 
+ScreenRect FirstStartPlace(const ScreenRect& screen, const ScreenRect& workArea, int width,
+                           int height) {
+    const std::int64_t screenRight = std::int64_t{screen.left} + screen.width;
+    const std::int64_t screenBottom = std::int64_t{screen.top} + screen.height;
+    const std::int64_t workRight = std::int64_t{workArea.left} + workArea.width;
+    const std::int64_t workBottom = std::int64_t{workArea.top} + workArea.height;
+    const bool onScreen = workArea.width > 0 && workArea.height > 0 &&
+                          workArea.left >= screen.left && workArea.top >= screen.top &&
+                          workRight <= screenRight && workBottom <= screenBottom;
+    const ScreenRect work = onScreen ? workArea : screen;
+    const std::int64_t right = std::int64_t{work.left} + work.width;
+    const std::int64_t bottom = std::int64_t{work.top} + work.height < screenBottom
+                                    ? std::int64_t{work.top} + work.height
+                                    : screenBottom - kFirstStartBottomMargin;
+    const auto clampToInt = [](std::int64_t value) {
+        return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max()));
+    };
+    return {clampToInt(std::max<std::int64_t>(right - width, work.left)),
+            clampToInt(std::max<std::int64_t>(bottom - height, work.top)), width, height};
+}
+
 std::string SettingsFilePath() {
     const std::string folder = ProgramFolder();
     if (FolderIsWritable(folder)) {
@@ -158,6 +205,7 @@ void LoadSettings(ISettingsView& view, TMySimpleTimer& ticker, const std::string
                   const TDefaultTarget& defaultTarget) {
     const TQuarnIniFile ini(path);
     if (ini.ReadBool(kWindowState, "Maximized", false)) {
+        KeepRestoredBoundsOnScreen(view);
         view.SetMaximized();
     }
     if (!view.Maximized()) {

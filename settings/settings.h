@@ -12,8 +12,8 @@
 
 namespace zephrant {
 
-// The first-start window sits this far above the bottom of the screen, clear
-// of a taskbar there.
+// Where the desktop reserves nothing at the bottom of the screen, the
+// first-start window sits this far above the screen's bottom edge.
 inline constexpr int kFirstStartBottomMargin = 30;
 
 struct ScreenRect {
@@ -50,6 +50,9 @@ class ISettingsView {
     // The primary display as a whole, and every display's rectangle.
     virtual ScreenRect PrimaryScreen() const = 0;
     virtual std::vector<ScreenRect> Screens() const = 0;
+    // The primary display less what its panels and taskbar reserve; the
+    // display itself where the platform tells nothing.
+    virtual ScreenRect WorkArea() const { return PrimaryScreen(); }
 
     // The interval field: setting clamps into 3..10,000,000 and shows the
     // value; a text change reports an interval change as typing would.
@@ -62,6 +65,15 @@ class ISettingsView {
     virtual bool MakeNoise() const = 0;
     virtual void SetMakeNoise(bool value) = 0;
 };
+
+// Where a first start puts a window of this outer size (left, top, and the
+// size as given): its bottom-right corner in that of the work area, clear of
+// the panels and the taskbar; where nothing is reserved at the bottom,
+// kFirstStartBottomMargin above the screen's bottom edge. A window larger
+// than the work area keeps its top-left corner inside it. A work area that
+// is empty or not on the screen counts as the whole screen.
+ScreenRect FirstStartPlace(const ScreenRect& screen, const ScreenRect& workArea, int width,
+                           int height);
 
 inline constexpr const char* kSettingsFileName = "settings.ini";
 

@@ -15,12 +15,16 @@ own and is ended with its process group:
   sway.SwayDesktop         headless sway with waybar, no X server
   plasma.PlasmaDesktop     kwin_wayland with Xwayland, plasmashell, kded5
   gnome.GnomeDesktop       gnome-shell, headless, with or without AppIndicator
+  mate.MateDesktop, lxqt.LxqtDesktop, cinnamon.CinnamonDesktop,
+  budgie.BudgieDesktop, plasma_x11.PlasmaX11Desktop
+                           X11 desktops with panels of their own, on the
+                           shared base panels.PanelDesktop
 Each of these modules also has the session for its desktop (OpenboxSession,
-XfceSession, SwaySession, PlasmaSession, GnomeSession). session.Session, their
-base, is one run of the program in a folder of its own: the install, a
-target script that logs its launches, settings.ini written and read back,
-the main window read with the X tools; a subclass's start() starts the
-desktop and the program on it.
+XfceSession, SwaySession, PlasmaSession, GnomeSession, MateSession, ...).
+session.Session, their base, is one run of the program in a folder of its
+own: the install, a target script that logs its launches, settings.ini
+written and read back, the main window read with the X tools; a subclass's
+start() starts the desktop and the program on it.
 
 A case script, tests/e2e/NAME.py, holds its cases (functions of the session,
 and of the screenshot folder with shots=True), CASES (name -> case) and TOOLS

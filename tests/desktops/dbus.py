@@ -5,7 +5,7 @@ import os
 import re
 import subprocess
 
-from desktops.common import check, read_line_from
+from desktops.common import check, read_line_from, wait_for
 
 WATCHER = "org.kde.StatusNotifierWatcher"
 
@@ -106,3 +106,40 @@ def menu_click(env, item, label, run_as=None):
                      f"int32:{ids[label]}", "string:clicked", "variant:int32:0", "uint32:0",
                      run_as=run_as)
     check(reply is not None, f"the menu's Event for {label!r} failed")
+
+
+SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class SystemBus:
+    """A private bus in the system bus's place, for desktops whose programs
+    ask system services (power, accounts) and fail without a bus to ask: a
+    dbus-daemon with a configuration of its own, its socket in the
+    desktop's runtime folder. desktop is the DesktopBase it runs under."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def start(self):
+        """Starts the bus; returns its address, for DBUS_SYSTEM_BUS_ADDRESS."""
+        config = os.path.join(self.desktop.workdir, "system-bus.conf")
+        socket = os.path.join(self.desktop.env["XDG_RUNTIME_DIR"], "system_bus_socket")
+        with open(config, "w") as text:
+            text.write(SYSTEM_BUS_CONFIG.format(socket=socket))
+        os.chmod(config, 0o644)
+        self.desktop._spawn("system-bus", ["dbus-daemon", "--config-file", config, "--nofork",
+                                           "--nopidfile", "--nosyslog"])
+        wait_for(lambda: os.path.exists(socket), 10, "the private system bus")
+        return "unix:path=" + socket

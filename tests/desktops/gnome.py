@@ -17,7 +17,7 @@ import time
 from desktops import x11
 from desktops.base import DesktopBase, give_to
 from desktops.common import SCREEN, TITLE_RE, Failure, check, wait_for
-from desktops.dbus import SessionBus, item_of, menu_click, registered_items
+from desktops.dbus import SessionBus, SystemBus, item_of, menu_click, registered_items
 from desktops.session import Session
 from desktops.session import wait_for as wait_gently
 from desktops.xwayland import xwayland_of
@@ -33,19 +33,6 @@ function init() {
         disable() { global.context.unsafe_mode = false; },
     };
 }
-"""
-SYSTEM_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path={socket}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
 """
 
 
@@ -73,10 +60,6 @@ class GnomeDesktop(DesktopBase):
                        "description": "unsafe mode for the tests"}, metadata)
         with open(os.path.join(extension, "extension.js"), "w") as script:
             script.write(TEST_EXTENSION_JS)
-        config = os.path.join(self.workdir, "system-bus.conf")
-        system_socket = os.path.join(runtime, "system_bus_socket")
-        with open(config, "w") as text:
-            text.write(SYSTEM_BUS_CONFIG.format(socket=system_socket))
         os.chmod(runtime, 0o700)
         give_to(self.user, self.workdir)
         if os.geteuid() == 0 and not os.path.isdir(X11_SOCKETS):
@@ -85,10 +68,7 @@ class GnomeDesktop(DesktopBase):
             os.makedirs(X11_SOCKETS, exist_ok=True)
             os.chmod(X11_SOCKETS, 0o1777)
 
-        self._spawn("system-bus", ["dbus-daemon", "--config-file", config, "--nofork",
-                                   "--nopidfile", "--nosyslog"])
-        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + system_socket
-        wait_for(lambda: os.path.exists(system_socket), 10, "the private system bus")
+        self.env["DBUS_SYSTEM_BUS_ADDRESS"] = SystemBus(self).start()
         self.env["DBUS_SESSION_BUS_ADDRESS"] = SessionBus(self._spawn).start()
 
         extensions = [TEST_EXTENSION] + ([APPINDICATOR] if self.appindicator else [])

@@ -2,6 +2,7 @@
 
 import struct
 import subprocess
+import zlib
 
 from desktops.common import check
 
@@ -10,7 +11,9 @@ class Image:
     """A window's pixels as xwd dumps them (ZPixmap); pixels compare as raw bytes."""
 
     def __init__(self, window, env):
-        data = subprocess.run(["xwd", "-silent", "-id", window], stdin=subprocess.DEVNULL,
+        """window is a window id, or "root" for the whole screen."""
+        which = ["-root"] if window == "root" else ["-id", window]
+        data = subprocess.run(["xwd", "-silent", *which], stdin=subprocess.DEVNULL,
                               capture_output=True, env=env, timeout=20).stdout
         check(len(data) >= 100, f"xwd gave no image of window {window}")
         header = struct.unpack(">25I", data[:100])
@@ -24,6 +27,25 @@ class Image:
     def pixel(self, x, y):
         at = y * self.line + x * self.step
         return self.data[at:at + self.step]
+
+    def write_png(self, path):
+        """Saves the image as an RGB PNG (from Xvfb's true-colour pixels, blue first)."""
+        step = self.step
+        check(step in (3, 4), f"{step * 8}-bit pixels: only true colour is saved")
+        rows = bytearray()
+        for y in range(self.height):
+            row = self.data[y * self.line:y * self.line + self.width * step]
+            rgb = bytearray(self.width * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::step], row[1::step], row[0::step]
+            rows += b"\0" + rgb
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body +
+                    struct.pack(">I", zlib.crc32(kind + body)))
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as png:
+            png.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                      chunk(b"IDAT", zlib.compress(bytes(rows), 6)) + chunk(b"IEND", b""))
 
     def differing(self, x0, y0, x1, y1, reference):
         """How many pixels of the box [x0, x1) x [y0, y1) differ from reference."""

@@ -77,7 +77,7 @@ class PlasmaDesktop(DesktopBase):
                  15, "KWin to manage Xwayland's windows")
 
         shell_env = {**self.env, "QT_QPA_PLATFORM": "wayland"}
-        self._spawn("kactivitymanagerd", [_libexec("kactivitymanagerd")], env=shell_env)
+        self._spawn("kactivitymanagerd", [libexec("kactivitymanagerd")], env=shell_env)
         self._spawn("kded5", ["kded5"], env=shell_env)
         wait_for(lambda: registered_items(self.env, self.run_as) is not None, 30,
                  "kded5's StatusNotifierWatcher on the bus")
@@ -134,7 +134,7 @@ class PlasmaDesktop(DesktopBase):
         shutil.copyfile(mine, path)
 
 
-def _libexec(name):
+def libexec(name):
     for folder in ("/usr/lib/x86_64-linux-gnu/libexec", "/usr/libexec",
                    "/usr/lib/x86_64-linux-gnu/libexec/kf5"):
         path = os.path.join(folder, name)

@@ -636,6 +636,48 @@ def case_title_double_click(s):
     check(s.frame() == frame, f"frame {s.frame()} after the double click, before {frame}")
 
 
+MAXIMIZED = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def case_maximized_start_restored(s):
+    """A maximized start (Maximized=1) shows maximized; once the user has
+    restored the window, a maximize the settings did not ask for (a title
+    bar's double click, a window manager's button) is undone again, as on
+    any other start; and the restored window is saved as not maximized."""
+    s.write_settings(Maximized=1, spnTime=600, edtPath=s.target, RunOnce=0, MakeNoise=0,
+                     Enabled=1)
+    s.start()
+    wait_for(lambda: MAXIMIZED <= s.wm_state(), 5, "the maximized start")
+    s.x_tool("wmctrl", "-i", "-r", s.window, "-b", "remove,maximized_vert,maximized_horz")
+    wait_for(lambda: not MAXIMIZED & s.wm_state(), 5, "the restore")
+    time.sleep(0.5)
+    check(not MAXIMIZED & s.wm_state(), f"the restore was undone: {sorted(s.wm_state())}")
+    x, y, w, h = wait_for(s.settled_frame, 5, "the restored window to settle")
+    check(x >= 0 and y >= 0 and x + w <= SCREEN_W and y + h <= SCREEN_H,
+          f"restored to {(x, y, w, h)}, not wholly on the {SCREEN_W} x {SCREEN_H} screen")
+    s.x_tool("wmctrl", "-i", "-r", s.window, "-b", "add,maximized_vert,maximized_horz")
+    time.sleep(1)
+    check(not MAXIMIZED & s.wm_state(),
+          f"a maximize after the restore stays: {sorted(s.wm_state())}")
+    s.process.send_signal(signal.SIGTERM)
+    check(s.wait_exit() == 0, f"exit status {s.process.returncode} after SIGTERM")
+    s.expect_settings({("windowstate", "maximized"): "0"})
+
+
+def case_no_tray_noise_minimizes(s):
+    """Without a tray, every time-up leaves the window minimized (iconic),
+    with "make noise" (which shows the window first) as without it."""
+    s.write_settings(spnTime=3, edtPath=s.target, RunOnce=0, MakeNoise=1, Enabled=1)
+    s.start(tray=False)
+    states = []
+    for time_up in range(1, 5):
+        s.wait_launches(time_up, 8)
+        time.sleep(1)  # past any show and minimize the time-up makes
+        out = s.prop(s.window, "WM_STATE")
+        states.append(re.search(r"window state: (\w+)", out).group(1))
+    check(states == ["Iconic"] * 4, f"WM_STATE one second after each time-up: {states}")
+
+
 # Cases that show a known fault and fail until it is mended: case -> the fault.
 # Such a case passes when its task-list check fails and fails when it passes;
 # remove its entry when the fault is mended.
@@ -658,6 +700,8 @@ CASES = {
     "placement_restarts": case_placement_restarts,
     "placement_tray_cycles": case_placement_tray_cycles,
     "title_double_click": case_title_double_click,
+    "maximized_start_restored": case_maximized_start_restored,
+    "no_tray_noise_minimizes": case_no_tray_noise_minimizes,
 
     "sni_click": case_sni_click,
     "sni_double_click": case_sni_double_click,
@@ -670,7 +714,7 @@ CASES = {
     "sni_placement_tray_cycles": case_sni_placement_tray_cycles,
 }
 
-TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "desktop-file-validate",
+TOOLS = ["Xvfb", "openbox", "trayer", "xdotool", "xprop", "xwininfo", "wmctrl", "desktop-file-validate",
          "xfce4-panel", "dbus-run-session", "dbus-send", "xwd", "xmessage"]
 
 

@@ -6,6 +6,7 @@
 // is the window's field's own business, tested with the window.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class FakeSettingsView final : public ISettingsView {
     WindowSize minimum{200, 100};
     ScreenRect primary{0, 0, 1920, 1080};
     std::vector<ScreenRect> screens{primary};
+    std::optional<ScreenRect> workArea;  // the whole primary screen when unset
     // Design values that differ from every default, so that a missed setter
     // shows.
     std::string intervalText = "60";
@@ -48,6 +50,7 @@ class FakeSettingsView final : public ISettingsView {
     WindowSize MinimumSize() const override { return minimum; }
     ScreenRect PrimaryScreen() const override { return primary; }
     std::vector<ScreenRect> Screens() const override { return screens; }
+    ScreenRect WorkArea() const override { return workArea.value_or(primary); }
 
     std::string IntervalText() const override { return intervalText; }
     void SetInterval(std::int32_t value) override {

@@ -67,6 +67,52 @@ TEST_F(SettingsTest, FirstStartOnAPrimaryScreenAwayFromTheOrigin) {
     EXPECT_EQ(view.placement, (std::vector<std::string>{"Left=-400", "Top=794"}));
 }
 
+// The first start's corner is the work area's: above a bottom panel or
+// taskbar of any height, left of a panel at the right; 30 pixels above the
+// screen's edge only where nothing is reserved at the bottom.
+TEST(FirstStartPlace, BottomRightCornerOfTheWorkArea) {
+    struct Case {
+        const char* what;
+        ScreenRect workArea;
+        int left, top;
+    };
+    const ScreenRect screen{0, 0, 1920, 1080};
+    const Case cases[] = {
+        {"nothing reserved", screen, 1520, 750},
+        {"a 32 px bottom panel", {0, 0, 1920, 1048}, 1520, 748},
+        {"a 60 px taskbar", {0, 0, 1920, 1020}, 1520, 720},
+        {"panels of 25 at the top and 24 at the bottom", {0, 25, 1920, 1031}, 1520, 756},
+        {"a top panel only", {0, 40, 1920, 1040}, 1520, 750},
+        {"a panel at the right", {0, 0, 1860, 1080}, 1460, 750},
+        {"an empty work area", {0, 0, 0, 0}, 1520, 750},
+        {"a work area beyond the screen", {0, 0, 1920, 1200}, 1520, 750},
+        {"a work area smaller than the window", {100, 50, 300, 200}, 100, 50},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect place = FirstStartPlace(screen, c.workArea, 400, 300);
+        EXPECT_EQ(place.left, c.left) << c.what;
+        EXPECT_EQ(place.top, c.top) << c.what;
+    }
+    const ScreenRect away =
+        FirstStartPlace({-1280, 100, 1280, 1024}, {-1280, 100, 1280, 984}, 400, 300);
+    EXPECT_EQ(away.left, -400);
+    EXPECT_EQ(away.top, 784);
+}
+
+// Loading takes the work area from the window: a first start and a saved
+// place out of reach both land above the taskbar.
+TEST_F(SettingsTest, FirstStartAndFallbackAboveTheTaskbar) {
+    FakeSettingsView first;
+    first.workArea = ScreenRect{0, 0, 1920, 1032};
+    Load(first);
+    EXPECT_EQ(first.placement, (std::vector<std::string>{"Left=1520", "Top=732"}));
+
+    FakeSettingsView lost;
+    lost.workArea = ScreenRect{0, 0, 1920, 1032};
+    LoadFile("[WindowState]\nLeft=5000\nTop=100\n", lost);
+    EXPECT_EQ(lost.placement, (std::vector<std::string>{"Left=1520", "Top=732"}));
+}
+
 TEST_F(SettingsTest, IntervalIsReadAsIntegerTextAndHandedToTheField) {
     // The field clamps what it is given (see the window's tests); the file's
     // value reaches it as read.
@@ -261,6 +307,32 @@ TEST_F(SettingsTest, MaximizedNeitherReadsNorWritesPlacement) {
     std::vector<std::string> expected = FilledLines(placement);
     expected.push_back("[User]");
     EXPECT_EQ(lines, expected);
+}
+
+// A maximized start restores to the design's place only where a screen holds
+// it whole; else to the first start's place, above the taskbar.
+TEST_F(SettingsTest, MaximizedStartRestoresOnTheScreen) {
+    FakeSettingsView small;
+    small.left = 781;
+    small.top = 650;
+    small.width = 392;
+    small.height = 160;
+    small.primary = {0, 0, 1280, 800};
+    small.screens = {small.primary};
+    small.workArea = ScreenRect{0, 0, 1280, 760};
+    LoadFile("[WindowState]\nMaximized=1\nLeft=5\nTop=6\n", small);
+    EXPECT_TRUE(small.maximized);
+    EXPECT_EQ(small.placement, (std::vector<std::string>{"Left=888", "Top=600"}));
+
+    FakeSettingsView large = small;
+    large.placement.clear();
+    large.maximized = false;
+    large.primary = {0, 0, 1920, 1080};
+    large.screens = {large.primary};
+    large.workArea.reset();
+    LoadFile("[WindowState]\nMaximized=1\n", large);
+    EXPECT_TRUE(large.maximized);
+    EXPECT_TRUE(large.placement.empty());
 }
 
 TEST_F(SettingsTest, SaveWritesTheTenKeysInOrderAndLoadsThemBack) {

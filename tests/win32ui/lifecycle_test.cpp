@@ -65,6 +65,48 @@ TEST_F(Lifecycle, FirstStartTakesTheDefaults) {
     EXPECT_EQ(Form().Top() + Form().Height() + 30, screen.height);
 }
 
+// A taskbar at the bottom: the first start sits just above it, wherever its
+// height leaves the work area's bottom edge.
+TEST_F(Lifecycle, FirstStartAboveTheTaskbar) {
+    RECT whole{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &whole, 0));
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    RECT reserved{0, 0, width, height - 48};
+    RECT taken{};
+    if (!SystemParametersInfoW(SPI_SETWORKAREA, 0, &reserved, 0) ||
+        !SystemParametersInfoW(SPI_GETWORKAREA, 0, &taken, 0) || taken.bottom != height - 48) {
+        SystemParametersInfoW(SPI_SETWORKAREA, 0, &whole, 0);
+        GTEST_SKIP() << "the work area cannot be set here";
+    }
+    CreateForm("");
+    SystemParametersInfoW(SPI_SETWORKAREA, 0, &whole, 0);
+    EXPECT_EQ(Form().Left() + Form().Width(), width);
+    EXPECT_EQ(Form().Top() + Form().Height(), height - 48);
+}
+
+// Asked where a maximize puts it, the window answers with its monitor's work
+// area, so that a taskbar stays in view; Windows' own answer for a window
+// without a maximize button is the whole monitor and its borders beyond.
+// (Under Wine a window manager maximizes, and the monitor's work area is the
+// whole screen: the answer is asked for directly.)
+TEST_F(Lifecycle, MaximizedStaysInTheWorkArea) {
+    CreateForm();
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(Form().Handle(), MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT& screen = monitor.rcMonitor;
+    MINMAXINFO limits{};
+    limits.ptMaxPosition = {-4, -4};
+    limits.ptMaxSize = {screen.right - screen.left + 8, screen.bottom - screen.top + 8};
+    SendMessageW(Form().Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMaxPosition.x, monitor.rcWork.left - screen.left);
+    EXPECT_EQ(limits.ptMaxPosition.y, monitor.rcWork.top - screen.top);
+    EXPECT_EQ(limits.ptMaxSize.x, monitor.rcWork.right - monitor.rcWork.left);
+    EXPECT_EQ(limits.ptMaxSize.y, monitor.rcWork.bottom - monitor.rcWork.top);
+}
+
 // A saved size the window cannot show its design at, or that no screen can
 // hold, gives way to the design size, so that the window shows with all its
 // controls; the saved place stays while the window is on a screen.

@@ -68,7 +68,13 @@ void TTrayIcon::ShowMainWindow() {
         window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     }
     window_.raise();
-    window_.activateWindow();
+    // Without a tray only a time-up with make noise shows the window, and
+    // minimizes it at once. Qt holds an activation back until the window is
+    // mapped, which is after that minimize, and a window manager that
+    // activates an iconic window restores it: the window would stay shown.
+    if (trayAvailable_) {
+        window_.activateWindow();
+    }
 }
 
 void TTrayIcon::HideMainWindow() {

@@ -106,6 +106,7 @@ class TMainForm final : public QWidget,
     WindowSize MinimumSize() const override { return placement_->MinimumSize(); }
     ScreenRect PrimaryScreen() const override { return placement_->PrimaryScreen(); }
     std::vector<ScreenRect> Screens() const override { return placement_->Screens(); }
+    ScreenRect WorkArea() const override { return placement_->WorkArea(); }
 
   signals:
     // The window was closed: the program ends its event loop.

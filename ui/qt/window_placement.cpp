@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <utility>
 
@@ -141,6 +142,11 @@ ScreenRect TWindowPlacement::PrimaryScreen() const {
     return ToScreenRect(QGuiApplication::primaryScreen()->geometry());
 }
 
+ScreenRect TWindowPlacement::WorkArea() const {
+    // On X11, the primary screen less the struts of _NET_WORKAREA.
+    return ToScreenRect(QGuiApplication::primaryScreen()->availableGeometry());
+}
+
 std::vector<ScreenRect> TWindowPlacement::Screens() const {
     std::vector<ScreenRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -190,27 +196,31 @@ void TWindowPlacement::LearnFrame() {
     if (asked->height) {
         r.setHeight(std::max(*asked->height - frame_.top() - frame_.bottom(), 0));
     }
-    // A first start's place at the screen's edge stays at the edge.
-    const int right = screen.left + screen.width;
-    const int bottom = screen.top + screen.height - kFirstStartBottomMargin;
-    const int width = r.width() + frame_.left() + frame_.right();
-    const int height = r.height() + frame_.top() + frame_.bottom();
+    // A first start's place in the work area's corner stays in the corner.
+    const ScreenRect work = WorkArea();
+    const ScreenRect guessed =
+        FirstStartPlace(screen, work, asked->designWidth, asked->designHeight);
+    const ScreenRect corner =
+        FirstStartPlace(screen, work, r.width() + frame_.left() + frame_.right(),
+                        r.height() + frame_.top() + frame_.bottom());
     if (asked->left) {
-        const bool atEdge = *asked->left == right - asked->designWidth;
-        r.moveLeft((atEdge ? right - width : *asked->left) + frame_.left());
+        r.moveLeft((*asked->left == guessed.left ? corner.left : *asked->left) + frame_.left());
     }
     if (asked->top) {
-        const bool atEdge = *asked->top == bottom - asked->designHeight;
-        r.moveTop((atEdge ? bottom - height : *asked->top) + frame_.top());
+        r.moveTop((*asked->top == guessed.top ? corner.top : *asked->top) + frame_.top());
     }
     SetClient(r);
 }
 
 void TWindowPlacement::Shown(bool spontaneous) {
-    // Before mapping, so that the window appears where it was hidden.
-    if (const std::optional<QRect> place = std::exchange(hiddenAt_, std::nullopt);
-        place && !spontaneous && window_.windowState() == Qt::WindowNoState &&
-        window_.geometry() != *place) {
+    // Before mapping, so that the window appears where it was hidden. The
+    // spontaneous show that Qt sends as a minimized window comes back leaves
+    // the place for the program's own show after it: taken there, a window
+    // manager that let go of the window at its frame's corner (Marco,
+    // Muffin) would show it one frame's width and title bar off.
+    if (const std::optional<QRect> place =
+            spontaneous ? std::nullopt : std::exchange(hiddenAt_, std::nullopt);
+        place && window_.windowState() == Qt::WindowNoState && window_.geometry() != *place) {
         SetClient(*place);
     }
     // The window manager frames the window some moments after it is mapped.
@@ -251,6 +261,13 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
                 LearnFrame();
                 break;
             case QEvent::WindowStateChange:
+                // Once the user has left a maximized start, the window is
+                // refused a maximize as on any other start.
+                if (maximizeAllowed_ && window_.isVisible() && !Maximized() &&
+                    (static_cast<QWindowStateChangeEvent*>(event)->oldState() &
+                     Qt::WindowMaximized) != 0) {
+                    maximizeAllowed_ = false;
+                }
                 RefuseMaximize();
                 break;
             default:

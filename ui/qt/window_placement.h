@@ -51,6 +51,7 @@ class TWindowPlacement final : public QObject {
     WindowSize MinimumSize() const;
     ScreenRect PrimaryScreen() const;
     std::vector<ScreenRect> Screens() const;
+    ScreenRect WorkArea() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -96,6 +96,10 @@ class TMainForm final : public ICountdownView, public ISettingsView, private for
     WindowSize MinimumSize() const override;
     ScreenRect PrimaryScreen() const override;
     std::vector<ScreenRect> Screens() const override;
+    ScreenRect WorkArea() const override;
+    // Where a maximize puts the window: its monitor's work area. False when
+    // the monitor is not known, and the limits stay Windows' own.
+    bool KeepMaximizedInWorkArea(MINMAXINFO& limits) const;
     void SetInterval(std::int32_t value) override;
     void SetTarget(const std::string& target) override;
     void SetRunOnce(bool value) override;

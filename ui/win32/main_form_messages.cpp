@@ -154,6 +154,16 @@ const TMainForm::Route TMainForm::kRoutes[] = {
          form.Layout();
          return 0;
      }},
+    // Maximized, the window fills its monitor's work area, clear of the
+    // taskbar: for a window without a maximize button Windows offers the
+    // whole monitor.
+    {WM_GETMINMAXINFO, kAny, kAny,
+     [](TMainForm& form, WPARAM, LPARAM lParam) -> Reply {
+         if (form.KeepMaximizedInWorkArea(*reinterpret_cast<MINMAXINFO*>(lParam))) {
+             return 0;
+         }
+         return std::nullopt;
+     }},
     {WM_SYSCOMMAND, kAny, SC_MINIMIZE,
      [](TMainForm& form, WPARAM, LPARAM) -> Reply {
          form.logic_.Guarded([&form] { form.MinimizeApplication(); });

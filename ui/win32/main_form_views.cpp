@@ -140,6 +140,29 @@ ScreenRect TMainForm::PrimaryScreen() const {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
+bool TMainForm::KeepMaximizedInWorkArea(MINMAXINFO& limits) const {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        return false;
+    }
+    // The position is the monitor's own, from its top-left corner.
+    limits.ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
+                            monitor.rcWork.top - monitor.rcMonitor.top};
+    limits.ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                        monitor.rcWork.bottom - monitor.rcWork.top};
+    return true;
+}
+
+ScreenRect TMainForm::WorkArea() const {
+    // The primary monitor less the taskbar and the desktop toolbars.
+    RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+        return PrimaryScreen();
+    }
+    return {area.left, area.top, area.right - area.left, area.bottom - area.top};
+}
+
 std::vector<ScreenRect> TMainForm::Screens() const {
     std::vector<ScreenRect> screens;
     EnumDisplayMonitors(nullptr, nullptr, &AddScreen, reinterpret_cast<LPARAM>(&screens));
