@@ -147,6 +147,20 @@ def case_tray(s, shots):
     s.expect_settings({("user", "spntime"): "600", ("user", "edtpath"): s.target})
 
 
+def open_by_click(s, centre, opened, what, tries=3):
+    """Clicks a button of the window until what it opens is there. A loaded
+    window manager may drop a click (Muffin does while it is busy); a second
+    click cannot open a second box, as the first one is modal."""
+    for attempt in range(1, tries + 1):
+        s.click_client(*centre)
+        try:
+            return wait_for(opened, 4, what)
+        except Failure:
+            if attempt == tries:
+                raise
+    return None
+
+
 def case_dialogs_and_close(s, shots):
     """About and Browse open as the window's own transients, out of the task
     lists; then the close box ends the program, and the time from the close
@@ -156,8 +170,7 @@ def case_dialogs_and_close(s, shots):
     wait_for(s.settled_frame, 5, "the window to settle")  # Muffin takes clicks only then
     for centre, title, what in ((ABOUT_CENTRE, "^zephrant$", "the About box"),
                                 (BROWSE_CENTRE, r"^Choose a file\.\.\.$", "the Browse dialog")):
-        s.click_client(*centre)
-        dialog = wait_for(lambda: dialog_of(s, title), 5, what)
+        dialog = open_by_click(s, centre, lambda: dialog_of(s, title), what)
         check_owned(s, what, dialog, s.window)
         s.xdo("windowactivate", "--sync", dialog, check=False)
         s.xdo("key", "Escape")
